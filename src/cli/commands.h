@@ -1,0 +1,25 @@
+// Sub-commands of quarnel-cli. Each takes the arguments after its name and returns the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarnel::cli {
+
+// Exit codes shared by every sub-command.
+enum ExitCode : int {
+  ExitOk = 0,
+  ExitRefused = 1,     // the input was refused (the command's messages, a wrong password)
+  ExitUsage = 2,       // the command line is wrong
+  ExitLimit = 3,       // hiding reached the iteration limit
+  ExitIo = 4,          // a file could not be read or written
+};
+
+using Args = std::vector<std::string>;
+
+int RunInfo(const Args& args);
+int RunKeygen(const Args& args);
+int RunHide(const Args& args);
+int RunReveal(const Args& args);
+
+}  // namespace quarnel::cli

@@ -1,0 +1,47 @@
+// quarnel-cli: the engine of the desktop program from the command line.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+const char* const kUsage =
+    "Использование: quarnel-cli КОМАНДА [ПАРАМЕТРЫ]\n"
+    "\n"
+    "Команды:\n"
+    "  info ИЗОБРАЖЕНИЕ...    размер изображения и вместимость контейнера\n"
+    "  hide ...               спрятать текст или файл в JPEG-изображении\n"
+    "  reveal ...             извлечь секрет из изображения\n"
+    "  keygen -o ФАЙЛ         создать новый файл ключей\n"
+    "\n"
+    "Подробнее: quarnel-cli КОМАНДА --help\n"
+    "\n"
+    "Коды завершения: 0 успех; 1 данные отклонены (в том числе неверный пароль);\n"
+    "2 ошибка в командной строке; 3 превышен лимит итераций; 4 ошибка ввода-вывода.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  using namespace quarnel::cli;
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return ExitUsage;
+  }
+  const std::string command = argv[1];
+  Args args(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return ExitOk;
+  }
+  if (command == "info") return RunInfo(args);
+  if (command == "keygen") return RunKeygen(args);
+  if (command == "hide") return RunHide(args);
+  if (command == "reveal") return RunReveal(args);
+  std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
+  std::fputs(kUsage, stderr);
+  return ExitUsage;
+}

@@ -1,0 +1,77 @@
+// Picture files and in-memory JPEG: loading by extension, and the one JPEG encoder and decoder
+// setting that every encode and decode of the program uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "picture/text.h"
+#include "platform/bitmap.h"
+#include "platform/memory_stream.h"
+
+namespace quarnel {
+
+// A reader or writer failed; what() is a Russian message for the user (UTF-8).
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Largest side and pixel count that a picture may declare; checked before anything is allocated.
+constexpr int64_t MaxPictureSide = 65535;
+constexpr int64_t MaxPicturePixels = 100'000'000;
+// Throws PictureError unless width × height is within the limits above.
+void CheckPictureSize(int64_t width, int64_t height);
+
+// The picture becomes width × height pixels holding the buffer (rows top to bottom, BGR, no padding).
+void BufferToBitmap(Bitmap& picture, const uint8_t* pixels, int32_t width, int32_t height);
+// Copies the picture into pixels, which holds Width × Height × 3 bytes.
+void BitmapToBuffer(const Bitmap& picture, uint8_t* pixels);
+
+// Loads a .png, .jpg/.jpeg, .gif or .bmp file (extension in any case) as 24 bits; false, picture
+// untouched, when the file is missing or the extension unknown. A file the reader cannot read throws.
+bool LoadPictureFile(Bitmap& picture, const Text& fileName);
+
+// Reusable libjpeg compress session: the program's encoder settings, kept alive across encodes.
+class JpegEncoder {
+ public:
+  JpegEncoder();
+  ~JpegEncoder();
+  JpegEncoder(const JpegEncoder&) = delete;
+  JpegEncoder& operator=(const JpegEncoder&) = delete;
+  // Empties stream and writes the picture into it as a baseline 4:2:0 JFIF JPEG at quality (1..100).
+  void Encode(const Bitmap& picture, MemoryStream& stream, int quality);
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+// Reusable libjpeg decompress session with the program's decoder settings.
+class JpegDecoder {
+ public:
+  JpegDecoder();
+  ~JpegDecoder();
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+  // Decodes size bytes of JPEG into picture as 24 bits; throws PictureError on a bad stream.
+  void Decode(const uint8_t* data, size_t size, Bitmap& picture);
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+// Writes the picture as a JPEG file at quality; throws PictureError when it cannot be written.
+void SavePictureFile(const Bitmap& picture, const Text& fileName, int quality);
+// Empties the stream and writes the picture into it as JPEG at quality.
+void SavePictureStream(const Bitmap& picture, MemoryStream& stream, int quality);
+// Same, with a caller's encoder session.
+void SavePictureStream(const Bitmap& picture, MemoryStream& stream, int quality, JpegEncoder& encoder);
+// Decodes the JPEG in the stream into picture; false, picture untouched, when the stream is empty.
+bool LoadPictureStream(Bitmap& picture, MemoryStream& stream);
+// Same, with a caller's decoder session.
+bool LoadPictureStream(Bitmap& picture, MemoryStream& stream, JpegDecoder& decoder);
+
+}  // namespace quarnel
