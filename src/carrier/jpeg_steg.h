@@ -1,0 +1,80 @@
+// The carrier: one picture as 24-bit pixels whose 16 × 16 blocks carry payload bits, with the
+// in-memory JPEG round trip and the repair pass that the embed-and-verify loop drives.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/codec.h"
+#include "picture/text.h"
+#include "platform/bitmap.h"
+#include "platform/memory_stream.h"
+
+namespace quarnel {
+
+// Width × Height × 3 bytes, rows top to bottom, each pixel blue, green, red, no padding.
+using PixelBuffer = std::vector<uint8_t>;
+// One byte per payload bit, 0 or 1; bit j of payload byte k is entry 8k + j.
+using BitArray = std::vector<uint8_t>;
+
+// How the repair pass changes a block whose bit read back wrong.
+enum class RepairStrategy {
+  Nudge,  // up to three random pixels by a few levels each, never a pixel twice
+  Shift,  // the whole 8 × 8 area by one common offset chosen from the sum that was read back
+};
+
+class JPEG_STEG {
+ public:
+  JPEG_STEG();
+
+  Text FileName;          // where a successful embedding writes its JPEG
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t PayloadBytes = 0;
+  int32_t PayloadBits = 0;
+  int32_t Quality = 90;   // quality of every encode of an embedding
+  int32_t Columns = 0;    // Width / 16
+  int32_t Rows = 0;       // Height / 16
+  int32_t Capacity = 0;   // (Columns × Rows) / 8 bytes
+  PixelBuffer SourcePixels;    // the picture as loaded; ReadBytes reads it
+  PixelBuffer WorkingPixels;   // what each encode encodes; the repair pass changes it
+  PixelBuffer ReloadedPixels;  // the last in-memory JPEG, decoded
+  BitArray WantedBits;
+  BitArray ReadBits;
+  std::vector<uint8_t> ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
+  Bitmap WorkBitmap;
+  MemoryStream JpegStream;     // bytes of the last encode
+  RepairStrategy Strategy = RepairStrategy::Nudge;
+
+  // Bytes that a width × height picture can carry: whole 16 × 16 blocks, one bit each.
+  static int32_t CapacityOf(int32_t width, int32_t height);
+  // Copies a 24-bit picture in, resets the working pixels and the mask, sets up the block geometry.
+  void LoadBitmap(const Bitmap& picture);
+  // Makes count bytes the payload, least significant bit of each byte first.
+  void SetPayload(const uint8_t* bytes, int32_t count);
+  // The bit that block index carries in pixels: 1 when the 8 × 8 sum modulo 10 is 5 or more.
+  int BlockBit(const PixelBuffer& pixels, int32_t index) const;
+  // Sum of the three channels over block index's top-left 8 × 8 pixels.
+  int32_t BlockSum(const PixelBuffer& pixels, int32_t index) const;
+  // Writes min(length, Capacity) bytes read from SourcePixels to out.
+  void ReadBytes(uint8_t* out, int32_t length) const;
+  // Encodes WorkingPixels as JPEG at Quality into JpegStream.
+  void EncodeJpeg();
+  // Decodes JpegStream into ReloadedPixels and fills ReadBits; does nothing when the stream is empty.
+  void DecodeJpeg();
+
+  // Repairs every block whose read bit differs from the wanted one; true when there was none.
+  bool RepairPass();
+  // Up to three pixel changes inside block b's 8 × 8 area, never a pixel already changed.
+  void NudgeBlock(int32_t b);
+  // A new value for one channel byte: up by 0..4 below 100, -5..+4 up to 150, down by 0..4 above.
+  static uint8_t NudgeChannel(uint8_t v);
+  // Shifts every unmarked-or-not pixel of block b by one offset so its sum reaches the wanted residue.
+  void ShiftBlock(int32_t b);
+
+ private:
+  JpegEncoder encoder_;
+  JpegDecoder decoder_;
+};
+
+}  // namespace quarnel
