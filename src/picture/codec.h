@@ -63,7 +63,8 @@ class JpegDecoder {
   std::unique_ptr<Session> session_;
 };
 
-// Writes the picture as a JPEG file at quality; throws PictureError when it cannot be written.
+// Writes the picture as a JPEG file at quality, replacing the file whole; throws PictureError when
+// it cannot be encoded and FileError (picture/file_io.h) when the file cannot be written.
 void SavePictureFile(const Bitmap& picture, const Text& fileName, int quality);
 // Empties the stream and writes the picture into it as JPEG at quality.
 void SavePictureStream(const Bitmap& picture, MemoryStream& stream, int quality);

@@ -1,0 +1,290 @@
+// JPEG encode and decode through libjpeg (API 62) with the program's fixed settings.
+//
+// Each session function declares every object with a destructor before setjmp: libjpeg reports
+// errors by longjmp from error_exit back into that function, which must skip no destructor.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "picture/codec.h"
+
+namespace quarnel {
+namespace {
+
+// Progressive files with more scans than this are refused: each scan costs a pass over the
+// whole coefficient buffer, so a small hostile file could otherwise keep the decoder busy.
+constexpr int MaxJpegScans = 1000;
+constexpr size_t FirstOutputChunk = 64 * 1024;
+
+// Error manager with the text of the last error kept per session (sessions run on any thread).
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void FailWith(j_common_ptr cinfo, const char* text) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::snprintf(err->message, sizeof err->message, "%s", text);
+  std::longjmp(err->jump, 1);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt data that libjpeg can step over) are not printed anywhere.
+void SilentOutput(j_common_ptr) {}
+
+void InitErrorManager(ErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.output_message = SilentOutput;
+  err.message[0] = '\0';
+}
+
+// Destination manager writing into a MemoryStream's vector, doubling it when full.
+struct StreamDestination {
+  jpeg_destination_mgr pub;
+  std::vector<uint8_t>* buffer;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<StreamDestination*>(cinfo->dest);
+  bool ok = true;
+  try {
+    dest->buffer->resize(std::max(dest->buffer->capacity(), FirstOutputChunk));
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) FailWith(reinterpret_cast<j_common_ptr>(cinfo), "out of memory");
+  dest->pub.next_output_byte = dest->buffer->data();
+  dest->pub.free_in_buffer = dest->buffer->size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<StreamDestination*>(cinfo->dest);
+  // libjpeg calls this only when the whole buffer is full.
+  const size_t used = dest->buffer->size();
+  bool ok = true;
+  try {
+    dest->buffer->resize(used * 2);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) FailWith(reinterpret_cast<j_common_ptr>(cinfo), "out of memory");
+  dest->pub.next_output_byte = dest->buffer->data() + used;
+  dest->pub.free_in_buffer = dest->buffer->size() - used;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<StreamDestination*>(cinfo->dest);
+  dest->buffer->resize(dest->buffer->size() - dest->pub.free_in_buffer);
+}
+
+void LimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxJpegScans)
+    FailWith(cinfo, "too many progressive scans");
+}
+
+std::string ReadFailure(const char* libraryText) {
+  return std::string("Не удалось прочитать JPEG: ") + libraryText;
+}
+
+std::string WriteFailure(const char* libraryText) {
+  return std::string("Не удалось записать JPEG: ") + libraryText;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct JpegEncoder::Session {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  StreamDestination dest;
+  bool created = false;
+};
+
+JpegEncoder::JpegEncoder() : session_(std::make_unique<Session>()) {
+  Session& s = *session_;
+  std::memset(&s.cinfo, 0, sizeof s.cinfo);
+  InitErrorManager(s.err);
+  s.cinfo.err = &s.err.pub;
+  if (setjmp(s.err.jump)) throw PictureError(WriteFailure(s.err.message));
+  jpeg_create_compress(&s.cinfo);
+  s.created = true;
+  s.dest.pub.init_destination = InitDestination;
+  s.dest.pub.empty_output_buffer = EmptyOutputBuffer;
+  s.dest.pub.term_destination = TermDestination;
+  s.dest.buffer = nullptr;
+  s.cinfo.dest = &s.dest.pub;
+}
+
+JpegEncoder::~JpegEncoder() {
+  if (session_ && session_->created) jpeg_destroy_compress(&session_->cinfo);
+}
+
+void JpegEncoder::Encode(const Bitmap& picture, MemoryStream& stream, int quality) {
+  Session& s = *session_;
+  jpeg_compress_struct& cinfo = s.cinfo;
+  stream.Clear();
+  s.dest.buffer = &stream.Buffer();
+  s.err.message[0] = '\0';
+
+  if (setjmp(s.err.jump)) {
+    jpeg_abort_compress(&cinfo);
+    stream.Clear();
+    throw PictureError(WriteFailure(s.err.message));
+  }
+
+  cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+  cinfo.input_components = 3;
+  // The bitmap's bytes are blue, green, red; libjpeg reads them in that order itself.
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  cinfo.dct_method = JDCT_FLOAT;
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  // What jpeg_set_defaults already gives, pinned so that no library default can move the output.
+  jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+  cinfo.comp_info[0].h_samp_factor = 2;
+  cinfo.comp_info[0].v_samp_factor = 2;
+  cinfo.comp_info[1].h_samp_factor = 1;
+  cinfo.comp_info[1].v_samp_factor = 1;
+  cinfo.comp_info[2].h_samp_factor = 1;
+  cinfo.comp_info[2].v_samp_factor = 1;
+  cinfo.optimize_coding = FALSE;
+  cinfo.arith_code = FALSE;
+  cinfo.restart_interval = 0;
+  cinfo.restart_in_rows = 0;
+  cinfo.smoothing_factor = 0;
+  cinfo.write_JFIF_header = TRUE;
+  cinfo.JFIF_major_version = 1;
+  cinfo.JFIF_minor_version = 1;
+  cinfo.density_unit = 0;
+  cinfo.X_density = 1;
+  cinfo.Y_density = 1;
+  cinfo.write_Adobe_marker = FALSE;
+
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int32_t>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  stream.SetPosition(stream.Size());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct JpegDecoder::Session {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  jpeg_progress_mgr progress;
+  bool created = false;
+};
+
+JpegDecoder::JpegDecoder() : session_(std::make_unique<Session>()) {
+  Session& s = *session_;
+  std::memset(&s.cinfo, 0, sizeof s.cinfo);
+  InitErrorManager(s.err);
+  s.cinfo.err = &s.err.pub;
+  if (setjmp(s.err.jump)) throw PictureError(ReadFailure(s.err.message));
+  jpeg_create_decompress(&s.cinfo);
+  s.created = true;
+  std::memset(&s.progress, 0, sizeof s.progress);
+  s.progress.progress_monitor = LimitScans;
+  s.cinfo.progress = &s.progress;
+}
+
+JpegDecoder::~JpegDecoder() {
+  if (session_ && session_->created) jpeg_destroy_decompress(&session_->cinfo);
+}
+
+void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
+  Session& s = *session_;
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  Bitmap decoded;
+  std::vector<uint8_t> row;
+  s.err.message[0] = '\0';
+
+  if (setjmp(s.err.jump)) {
+    jpeg_abort_decompress(&cinfo);
+    throw PictureError(ReadFailure(s.err.message));
+  }
+
+  try {
+    if (size == 0) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "empty input");
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+
+    CheckPictureSize(cinfo.image_width, cinfo.image_height);
+
+    enum class Convert { None, Grey, Cmyk } convert = Convert::None;
+    switch (cinfo.jpeg_color_space) {
+      case JCS_GRAYSCALE:
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        convert = Convert::Grey;
+        break;
+      case JCS_CMYK:
+      case JCS_YCCK:
+        cinfo.out_color_space = JCS_CMYK;
+        convert = Convert::Cmyk;
+        break;
+      default:
+        cinfo.out_color_space = JCS_EXT_BGR;
+        break;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.quantize_colors = FALSE;
+    cinfo.buffered_image = FALSE;
+    cinfo.raw_data_out = FALSE;
+
+    jpeg_start_decompress(&cinfo);
+    const int32_t width = static_cast<int32_t>(cinfo.output_width);
+    const int32_t height = static_cast<int32_t>(cinfo.output_height);
+    decoded.SetSize(width, height);
+    if (convert != Convert::None)
+      row.resize(static_cast<size_t>(width) * static_cast<size_t>(cinfo.output_components));
+
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int32_t y = static_cast<int32_t>(cinfo.output_scanline);
+      uint8_t* out = decoded.ScanLine(y);
+      JSAMPROW target = convert == Convert::None ? out : row.data();
+      if (jpeg_read_scanlines(&cinfo, &target, 1) != 1)
+        FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "scan line not delivered");
+      if (convert == Convert::Grey) {
+        for (int32_t x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
+      } else if (convert == Convert::Cmyk) {
+        for (int32_t x = 0; x < width; ++x) {
+          const unsigned c = row[4 * x], m = row[4 * x + 1], yel = row[4 * x + 2], k = row[4 * x + 3];
+          out[3 * x] = static_cast<uint8_t>(yel * k / 255);
+          out[3 * x + 1] = static_cast<uint8_t>(m * k / 255);
+          out[3 * x + 2] = static_cast<uint8_t>(c * k / 255);
+        }
+      }
+    }
+    jpeg_finish_decompress(&cinfo);
+  } catch (...) {
+    jpeg_abort_decompress(&cinfo);
+    throw;
+  }
+  picture = std::move(decoded);
+}
+
+}  // namespace quarnel
