@@ -1,0 +1,21 @@
+// Start-up of the desktop program: look, title, windows, message loop.
+#pragma once
+
+#include <QString>
+
+namespace quarnel {
+
+// Applies the "Lavender Classico" style, sets the title "Quarnel", loads Qt's Russian texts, registers the
+// pictures and connects synchronised calls to the event loop. Needs the application object.
+void PrepareApplication();
+// Creates Form1, Form2, Form3, Form4, Form5 and AboutBox in that order (Form2 … AboutBox owned by Form1)
+// and shows Form1 only.
+void CreateWindows();
+// Destroys every window and clears the window variables.
+void DestroyWindows();
+// Developer aid: saves each window, grabbed after showing it, as a PNG file into folder, then quits.
+void ScheduleScreenshots(const QString& folder);
+// The whole program: application object, start-up, message loop; returns 0.
+int RunProgram(int argc, char** argv);
+
+}  // namespace quarnel
