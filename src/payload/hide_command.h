@@ -1,0 +1,42 @@
+// The core of the hide command, shared by the add-secret dialog and quarnel-cli: the input checks in
+// their fixed order, the container, the keying and the carrier's payload. The windows add dialogs only.
+#pragma once
+
+#include <cstdint>
+
+#include "carrier/jpeg_steg.h"
+#include "payload/cryptor.h"
+#include "payload/key_file.h"
+#include "picture/text.h"
+
+namespace quarnel {
+
+// Which page of the add-secret dialog is active; the values are the page indexes.
+enum class SecretPage : int { File = 0, Text = 1 };
+
+struct HideRequest {
+  bool sourceImageLoaded = false;
+  SecretPage page = SecretPage::Text;
+  Text dataFilePath;        // the file to hide (page File)
+  Text text;                // the text to hide (page Text), lines separated by CR LF
+  Text password;            // empty: the no-password phrase
+  int32_t quality = 90;     // 80..100
+  int32_t carrierCapacity = 0;
+  Text keyFilePath;         // the key file beside the program, or one the user named
+};
+
+// Exact size of the container the input gives; 0 for an empty text or a missing data file. A file too
+// large for 32 bits counts as the largest 32-bit size, which no picture can carry.
+uint32_t CalculateDataSize(SecretPage page, const Text& text, const Text& dataFilePath);
+
+// The checks before the save dialog, in their order. Returns the message to show, or an empty text
+// when the input may go on; dataSize receives the size measured now.
+Text CheckHideRequest(const HideRequest& request, uint32_t& dataSize);
+
+// The steps after the save dialog: output name with ".jpg" ensured, key file loaded, container built
+// and enciphered, payload and quality handed to carrier. Returns the message to show, or an empty text
+// when carrier is ready for the embedding. On a message no payload has been set.
+Text PrepareHide(const HideRequest& request, uint32_t dataSize, const Text& outputName, KeyFile& keys,
+                 Cryptor& cryptor, JPEG_STEG& carrier);
+
+}  // namespace quarnel

@@ -1,0 +1,35 @@
+// The core of the reveal command, shared by the extract-secret dialog and quarnel-cli.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "carrier/jpeg_steg.h"
+#include "payload/cryptor.h"
+#include "payload/key_file.h"
+#include "picture/text.h"
+
+namespace quarnel {
+
+struct RevealResult {
+  enum Kind { Refused, TextSecret, FileSecret };
+  Kind kind = Refused;
+  Text message;               // Refused: the message to show
+  Text text;                  // TextSecret
+  Text proposedName;          // FileSecret: the stored name, made safe to use as a file name
+  std::vector<uint8_t> data;  // FileSecret: the file's bytes
+};
+
+// Reads every byte the picture can carry, deciphers with the password and parses the container.
+RevealResult RevealSecret(bool secretImageLoaded, const JPEG_STEG& carrier, const Text& password,
+                          const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor);
+
+// The part of a stored name after its last separator, with anything that could steer a path removed:
+// control characters dropped, and an empty name, "." or ".." replaced by "secret.bin".
+Text SafeFileName(const Text& storedName);
+
+// Writes a revealed file: complete in a temporary file first, then put in place; an existing file is
+// replaced only when replaceExisting. Throws FileError with the reason.
+void WriteRevealedFile(const Text& path, const std::vector<uint8_t>& data, bool replaceExisting = true);
+
+}  // namespace quarnel
