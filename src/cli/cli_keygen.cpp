@@ -1,12 +1,93 @@
+// quarnel-cli keygen: a new private key file, to be handed to the other side privately.
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
+#include "cli/cli_util.h"
 #include "cli/commands.h"
+#include "payload/keygen.h"
+#include "picture/file_io.h"
 
 namespace quarnel::cli {
 
-int RunKeygen(const Args&) {
-  std::fputs("Команда keygen пока недоступна.\n", stderr);
-  return ExitUsage;
+namespace {
+
+const char* const kKeygenHelp =
+    "Использование: quarnel-cli keygen -o ФАЙЛ [--rings N] [--force]\n"
+    "\n"
+    "Создаёт новый файл ключей со случайными кольцами из системного криптографического\n"
+    "источника. Положите его рядом с программой под именем secret.key и передайте\n"
+    "собеседнику лично: без этого файла спрятанное с ним не извлечь.\n"
+    "\n"
+    "  -o, --output ФАЙЛ   куда записать файл ключей (права 0600)\n"
+    "  --rings N           число колец, от 1 до 115 (по умолчанию 16); длины колец —\n"
+    "                      разные простые числа от 250 до 1000\n"
+    "  --force             заменить существующий файл\n";
+
+}  // namespace
+
+int RunKeygen(const Args& args) {
+  std::string output;
+  bool force = false;
+  KeyGenOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kKeygenHelp, stdout);
+      return ExitOk;
+    }
+    if (a == "--force") {
+      force = true;
+    } else if (a == "-o" || a == "--output" || a == "--rings") {
+      if (i + 1 >= args.size()) {
+        PrintError("Не указано значение параметра " + a);
+        return ExitUsage;
+      }
+      const std::string& value = args[++i];
+      if (a == "--rings") {
+        long rings = 0;
+        if (!ParseInt(value, 1, KeyGenMaxRings, rings)) {
+          PrintError("Число колец должно быть от 1 до " + std::to_string(KeyGenMaxRings) + ": " + value);
+          return ExitUsage;
+        }
+        options.rings = static_cast<uint32_t>(rings);
+      } else {
+        output = value;
+      }
+    } else {
+      PrintError("Неизвестный параметр: " + a);
+      return ExitUsage;
+    }
+  }
+  if (output.empty()) {
+    std::fputs(kKeygenHelp, stderr);
+    return ExitUsage;
+  }
+  const Text path = FromUtf8(output);
+  if (!force && FileExists(path)) {
+    PrintError("Файл уже существует: " + output + " (чтобы заменить его, добавьте --force)");
+    return ExitRefused;
+  }
+
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = GenerateKeyFile(options);
+  } catch (const std::invalid_argument& e) {
+    PrintError(e.what());
+    return ExitUsage;
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return ExitIo;
+  }
+  try {
+    WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{force, 0600});
+  } catch (const FileError& e) {
+    PrintError(e.what());
+    // A file that appeared after the check above is still a refusal, not a failure to write.
+    return !force && FileExists(path) ? ExitRefused : ExitIo;
+  }
+  std::printf("Файл ключей создан: %s (колец: %u)\n", output.c_str(), options.rings);
+  return ExitOk;
 }
 
 }  // namespace quarnel::cli
