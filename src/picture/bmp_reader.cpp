@@ -298,10 +298,15 @@ void ReadBmpPicture(const uint8_t* data, size_t size, Bitmap& picture) {
 
   CheckPictureSize(h.width, h.height);
   if (pixelOffset >= size) BmpFailure("нет данных изображения");
+  // Uncompressed rows must all be present before the picture is allocated.
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  const uint64_t stride = (static_cast<uint64_t>(h.width) * bits + 31) / 32 * 4;
+  if (!rle && !file.Has(pixelOffset, stride * static_cast<uint64_t>(h.height)))
+    BmpFailure("данные изображения обрезаны");
 
   Bitmap decoded;
   decoded.SetSize(static_cast<int32_t>(h.width), static_cast<int32_t>(h.height));
-  if (h.compression == kRle8 || h.compression == kRle4) {
+  if (rle) {
     std::memset(decoded.Bits(), 0, decoded.SizeBytes());
     ReadRle(file, pixelOffset, h, decoded);
   } else {
