@@ -1,0 +1,115 @@
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "settings/settings.h"
+#include "ui/about.h"
+#include "ui_fixture.h"
+
+namespace quarnel {
+namespace {
+
+TEST(GazePictureIndexTest, ColumnAndRowFollowTheHalfOpenRectangle) {
+  const QRect r(200, 100, 100, 100);  // L = 200, T = 100, W = H = 100
+  const struct {
+    QPoint pointer;
+    int picture;
+  } cases[] = {
+      {{200, 100}, 5}, {{199, 100}, 4}, {{300, 200}, 9}, {{299, 199}, 5}, {{199, 99}, 1},
+      {{200, 99}, 2},  {{300, 99}, 3},  {{300, 150}, 6}, {{199, 200}, 7}, {{250, 200}, 8},
+      {{-5000, 150}, 4}, {{-5000, -10}, 1}, {{-5000, 900}, 7},  // another monitor to the left
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GazePictureIndex(c.pointer, r), c.picture) << c.pointer.x() << "," << c.pointer.y();
+}
+
+class AboutBoxTest : public WindowsTest {
+ protected:
+  QPoint pointer;
+  void SetUp() override {
+    WindowsTest::SetUp();
+    Hooks().cursorPosition = [this] { return pointer; };
+  }
+  std::vector<int> VisiblePictures() const {
+    std::vector<int> shown;
+    for (int i = 0; i < 9; ++i)
+      if (!AboutBox->Images[static_cast<size_t>(i)]->isHidden()) shown.push_back(i + 1);
+    return shown;
+  }
+};
+
+TEST_F(AboutBoxTest, LayoutAndTexts) {
+  EXPECT_EQ(AboutBox->size(), QSize(301, 242));
+  EXPECT_EQ(AboutBox->Panel1->geometry(), QRect(8, 8, 281, 195));
+  EXPECT_EQ(AboutBox->ProductName->text(), "Quarnel");
+  EXPECT_TRUE(AboutBox->ProductName->font().bold());
+  EXPECT_EQ(AboutBox->Version->text(), "Версия 1.1");
+  EXPECT_EQ(AboutBox->Copyright->text(), "© 2026 Quarnel");
+  EXPECT_EQ(AboutBox->Comments->text(), QString::fromUtf8(Links.productPage));
+  EXPECT_EQ(AboutBox->OKButton->geometry(), QRect(110, 209, 75, 25));
+  EXPECT_TRUE(AboutBox->OKButton->isDefault());
+  for (int i = 0; i < 9; ++i) {
+    QLabel* image = AboutBox->Images[static_cast<size_t>(i)];
+    EXPECT_EQ(image->objectName(), QString("Image%1").arg(i + 1));
+    EXPECT_EQ(image->parentWidget(), AboutBox->Panel1);
+    EXPECT_EQ(image->geometry(), QRect(5, 16, 100, 100));
+    EXPECT_FALSE(image->pixmap().isNull());
+  }
+}
+
+TEST_F(AboutBoxTest, ReferenceRectangleIsTheOuterFramePlusImage1sPlaceUncorrected) {
+  AboutBox->move(300, 200);
+  const QPoint frame = AboutBox->frameGeometry().topLeft();
+  EXPECT_EQ(AboutBox->ReferenceRect(), QRect(frame + QPoint(5, 16), QSize(100, 100)));
+}
+
+TEST_F(AboutBoxTest, EachTickShowsExactlyThePictureTowardsThePointer) {
+  AboutBox->move(300, 200);
+  const QRect r = AboutBox->ReferenceRect();
+  const int L = r.x(), T = r.y(), W = r.width(), H = r.height();
+  const struct {
+    QPoint at;
+    int picture;
+  } cases[] = {{{L, T}, 5}, {{L - 1, T}, 4}, {{L + W, T + H}, 9}, {{L + 10, T - 40}, 2}, {{L - 1, T - 1}, 1},
+               {{L + W + 300, T + 5}, 6}, {{L + 1, T + H}, 8}, {{L - 3000, T + H + 1}, 7}, {{L + W, T - 1}, 3}};
+  for (const auto& c : cases) {
+    pointer = c.at;
+    AboutBox->Timer1Timer(AboutBox->Timer1);
+    EXPECT_EQ(VisiblePictures(), std::vector<int>{c.picture}) << c.at.x() << "," << c.at.y();
+  }
+}
+
+TEST_F(AboutBoxTest, TimerRunsFromCreationAlsoWhileHidden) {
+  EXPECT_EQ(AboutBox->Timer1->interval(), 100);
+  EXPECT_TRUE(AboutBox->Timer1->isActive());
+  EXPECT_FALSE(AboutBox->isVisible());
+  const QRect r = AboutBox->ReferenceRect();
+  pointer = r.topLeft() - QPoint(1, 1);
+  EXPECT_TRUE(SpinUntil([&] { return VisiblePictures() == std::vector<int>{1}; }));
+  pointer = r.bottomRight() + QPoint(1, 1);
+  EXPECT_TRUE(SpinUntil([&] { return VisiblePictures() == std::vector<int>{9}; }));
+}
+
+TEST_F(AboutBoxTest, ClickingTheAddressOpensTheProductPage) {
+  const QPointF inside(3, 3);
+  QMouseEvent press(QEvent::MouseButtonPress, inside, AboutBox->Comments->mapToGlobal(inside), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, AboutBox->Comments->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(AboutBox->Comments, &press);
+  QApplication::sendEvent(AboutBox->Comments, &release);
+  EXPECT_EQ(opened, QStringList{QString::fromUtf8(Links.productPage)});
+  EXPECT_EQ(AboutBox->Comments->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(AboutBoxTest, OkButtonEndsTheModalShowing) {
+  Hooks().showModal = {};
+  QTimer::singleShot(0, [] { AboutBox->OKButton->click(); });
+  EXPECT_EQ(AboutBox->exec(), QDialog::Accepted);
+  EXPECT_FALSE(AboutBox->isVisible());
+}
+
+}  // namespace
+}  // namespace quarnel
