@@ -55,7 +55,8 @@ class JpegDecoder {
   ~JpegDecoder();
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
-  // Decodes size bytes of JPEG into picture as 24 bits; throws PictureError on a bad stream.
+  // Decodes size bytes of JPEG into picture as 24 bits; throws PictureError on a bad stream, after
+  // which picture holds no meaningful pixels (decode into a temporary to keep the old ones).
   void Decode(const uint8_t* data, size_t size, Bitmap& picture);
 
  private:

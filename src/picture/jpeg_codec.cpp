@@ -215,7 +215,9 @@ JpegDecoder::~JpegDecoder() {
 void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
   Session& s = *session_;
   jpeg_decompress_struct& cinfo = s.cinfo;
-  Bitmap decoded;
+  // Decoded straight into the caller's picture, whose storage is reused when the size is unchanged:
+  // the embed loop decodes a same-sized picture every iteration.
+  Bitmap& decoded = picture;
   std::vector<uint8_t> row;
   s.err.message[0] = '\0';
 
@@ -284,7 +286,6 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
     jpeg_abort_decompress(&cinfo);
     throw;
   }
-  picture = std::move(decoded);
 }
 
 }  // namespace quarnel

@@ -18,10 +18,13 @@ class Bitmap {
   size_t RowBytes() const { return static_cast<size_t>(width_) * 3; }
 
   // Resizes to width × height; the contents are unspecified afterwards. Negative sizes count as 0.
+  // The same size keeps the storage: the embed loop sets it every iteration, and fresh pages for a
+  // large picture cost more than the JPEG work itself.
   void SetSize(int32_t width, int32_t height) {
-    width_ = width > 0 && height > 0 ? width : 0;
-    height_ = width > 0 && height > 0 ? height : 0;
-    // Freed and allocated anew rather than resized in place.
+    const bool empty = width <= 0 || height <= 0;
+    if (!empty && width == width_ && height == height_) return;
+    width_ = empty ? 0 : width;
+    height_ = empty ? 0 : height;
     std::vector<uint8_t>().swap(data_);
     data_.resize(static_cast<size_t>(width_) * height_ * 3);
   }
