@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the desktop program if needed, starts it under Xvfb and saves a picture of each window into docs/.
+# The program grabs its own windows when QUARNEL_SCREENSHOT_DIR is set (a developer aid, not a user feature).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${QUARNEL_BUILD_DIR:-build}
+out=${1:-docs}
+
+if ! command -v xvfb-run >/dev/null; then
+  bash scripts/install-deps.sh
+fi
+if [ ! -x "$build/bin/quarnel" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target quarnel -j "$(nproc)"
+
+mkdir -p "$out"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+chmod 700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" QUARNEL_SCREENSHOT_DIR="$(cd "$out" && pwd)" \
+  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quarnel"
+ls -l "$out"/form1.png "$out"/form2.png "$out"/form3.png "$out"/form4.png "$out"/form5.png "$out"/about.png
