@@ -1,0 +1,58 @@
+// Pieces that hide and reveal share: the key file's place, passwords, Ctrl-C and the carrier load.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "carrier/jpeg_steg.h"
+#include "cli/commands.h"
+#include "picture/text.h"
+
+namespace quarnel::cli {
+
+// Exit code of a run cancelled with Ctrl-C (128 + SIGINT, as shells report it).
+constexpr int ExitCancelled = 130;
+
+// The key file beside the executable: the folder of /proc/self/exe + "/secret.key".
+Text DefaultKeyFilePath();
+
+enum class PasswordSource { Terminal, File, Stdin, None };
+
+struct PasswordOptions {
+  PasswordSource source = PasswordSource::Terminal;
+  std::string file;  // PasswordSource::File
+};
+
+// The help lines that describe the password options.
+extern const char* const kPasswordHelp;
+
+// Handles a password option at args[i] (moving i past its value). Returns ExitOk when one was taken,
+// -1 when args[i] is no password option, ExitUsage (message printed) for a missing value or a second one.
+int TakePasswordOption(const Args& args, size_t& i, PasswordOptions& options, bool& seen);
+
+// Reads the password from the chosen source. Returns the exit code on failure (message printed):
+// ExitUsage without a terminal, ExitIo for an unreadable file or stream, ExitCancelled on Ctrl-C.
+std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode);
+
+// While alive, SIGINT and SIGTERM only raise a flag that Interrupted() reports; the old handlers
+// come back when it ends.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+};
+// True once SIGINT or SIGTERM arrived under an InterruptGuard.
+bool Interrupted();
+
+// Loads the picture file into carrier. Returns ExitOk, or ExitRefused with the message printed.
+int LoadCarrier(const std::string& path, JPEG_STEG& carrier);
+
+// The value after option args[i] (i moves onto it); nullptr, message printed, when there is none.
+const std::string* OptionValue(const Args& args, size_t& i);
+
+// Message for an output that exists and is kept because --force was not given.
+void PrintOutputExists(const Text& path);
+
+}  // namespace quarnel::cli
