@@ -7,11 +7,11 @@
 #include "carrier/random.h"
 #include "payload/container.h"
 #include "payload/hide_command.h"
-#include "payload/keygen.h"
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
 #include "picture/file_io.h"
 #include "settings/settings.h"
+#include "payload_test_util.h"
 #include "test_pictures.h"
 #include "worker/embed_loop.h"
 
@@ -36,14 +36,14 @@ Bitmap Photo(const char* name) {
   return b;
 }
 
-// Everything one hide and one reveal need, with a key file of its own in a temporary folder.
+// Everything one hide and one reveal need, with a copy of the key file in a temporary folder.
 class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRandomSeed(7);
-    keyPath = FromUtf8(dir.File("secret.key"));
-    const std::vector<uint8_t> key = GenerateKeyFile(KeyGenOptions{});
-    Spit(dir.File("secret.key"), key);
+    keyPath = FromUtf8(dir.Path("secret.key"));
+    // The shipped key file, so that every run enciphers alike and embeds the same bits.
+    std::filesystem::copy_file(testing::ExecutableDir() + "/secret.key", dir.Path("secret.key"));
     hideCarrier.LoadBitmap(Photo("ladybird.jpg"));
     request.sourceImageLoaded = true;
     request.carrierCapacity = hideCarrier.Capacity;
@@ -56,7 +56,7 @@ class Commands : public ::testing::Test {
     uint32_t size = 0;
     Text m = CheckHideRequest(request, size);
     if (!m.empty()) return m;
-    m = PrepareHide(request, size, FromUtf8(dir.File(outName)), keys, cryptor, hideCarrier);
+    m = PrepareHide(request, size, FromUtf8(dir.Path(outName)), keys, cryptor, hideCarrier);
     if (!m.empty()) return m;
     EXPECT_EQ(RunEmbedLoop(hideCarrier, {}), EmbedOutcome::Succeeded);
     return Text();
@@ -64,7 +64,7 @@ class Commands : public ::testing::Test {
 
   RevealResult Reveal(const std::string& picture, const Text& password) {
     Bitmap b;
-    EXPECT_TRUE(LoadPictureFile(b, FromUtf8(dir.File(picture))));
+    EXPECT_TRUE(LoadPictureFile(b, FromUtf8(dir.Path(picture))));
     revealCarrier.LoadBitmap(b);
     return RevealSecret(true, revealCarrier, password, keyPath, keys, cryptor);
   }
@@ -81,7 +81,7 @@ class Commands : public ::testing::Test {
 TEST_F(Commands, TextRoundTripWithCyrillicAndLineBreaks) {
   request.text = u"Привет, мир!\r\nВторая строка\r\n\r\nёЁ 😀";
   ASSERT_EQ(Hide("out"), u"");
-  EXPECT_EQ(hideCarrier.FileName, FromUtf8(dir.File("out.jpg")));
+  EXPECT_EQ(hideCarrier.FileName, FromUtf8(dir.Path("out.jpg")));
   const RevealResult r = Reveal("out.jpg", DefaultPasswordText);
   ASSERT_EQ(r.kind, RevealResult::TextSecret) << ToUtf8(r.message);
   EXPECT_EQ(r.text, request.text);
@@ -96,9 +96,9 @@ TEST_F(Commands, FileRoundTripsAndEmptyFile) {
   for (const size_t size : {size_t{0}, size_t{57}}) {
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 37 + 1);
-    Spit(dir.File("данные.bin"), data);
+    Spit(dir.Path("данные.bin"), data);
     request.page = SecretPage::File;
-    request.dataFilePath = FromUtf8(dir.File("данные.bin"));
+    request.dataFilePath = FromUtf8(dir.Path("данные.bin"));
     ASSERT_EQ(Hide("file.jpg"), u"");
     const RevealResult r = Reveal("file.jpg", DefaultPasswordText);
     ASSERT_EQ(r.kind, RevealResult::FileSecret) << ToUtf8(r.message);
@@ -120,14 +120,14 @@ TEST_F(Commands, ContainerExactlyAtCapacityIsAcceptedOneMoreRefused) {
   const int32_t capacity = hideCarrier.Capacity;
   const Text name = u"x";
   const size_t fits = static_cast<size_t>(capacity) - 2 * name.size() - 6;
-  Spit(dir.File("x"), std::vector<uint8_t>(fits, 0xAB));
+  Spit(dir.Path("x"), std::vector<uint8_t>(fits, 0xAB));
   request.page = SecretPage::File;
-  request.dataFilePath = FromUtf8(dir.File("x"));
+  request.dataFilePath = FromUtf8(dir.Path("x"));
   ASSERT_EQ(Hide("full.jpg"), u"");
   const RevealResult r = Reveal("full.jpg", DefaultPasswordText);
   ASSERT_EQ(r.kind, RevealResult::FileSecret);
   EXPECT_EQ(r.data.size(), fits);
-  Spit(dir.File("x"), std::vector<uint8_t>(fits + 1, 0xAB));
+  Spit(dir.Path("x"), std::vector<uint8_t>(fits + 1, 0xAB));
   uint32_t size = 0;
   EXPECT_EQ(CheckHideRequest(request, size), msg::TooLarge);
   EXPECT_EQ(size, static_cast<uint32_t>(capacity) + 1);
@@ -143,7 +143,7 @@ TEST_F(Commands, ChecksComeInTheirOrder) {
   EXPECT_EQ(CheckHideRequest(r, size), msg::EmptyText);
   r.page = SecretPage::File;
   EXPECT_EQ(CheckHideRequest(r, size), msg::NoDataFile);
-  r.dataFilePath = FromUtf8(dir.File("nothing-here"));
+  r.dataFilePath = FromUtf8(dir.Path("nothing-here"));
   EXPECT_EQ(CheckHideRequest(r, size), msg::DataFileMissing);
   // A directory is not a data file.
   r.dataFilePath = FromUtf8(dir.Path());
@@ -151,7 +151,7 @@ TEST_F(Commands, ChecksComeInTheirOrder) {
   // The key file is reported before the size.
   r.page = SecretPage::Text;
   r.text = Text(5000, u'я');
-  r.keyFilePath = FromUtf8(dir.File("no.key"));
+  r.keyFilePath = FromUtf8(dir.Path("no.key"));
   EXPECT_EQ(CheckHideRequest(r, size), msg::KeyFileMissing);
   r.keyFilePath = keyPath;
   EXPECT_EQ(CheckHideRequest(r, size), msg::TooLarge);
@@ -168,21 +168,21 @@ TEST_F(Commands, DamagedKeyOrChangedDataFileSetsNoPayload) {
   request.text = u"секрет";
   uint32_t size = 0;
   ASSERT_EQ(CheckHideRequest(request, size), u"");
-  std::vector<uint8_t> key = Slurp(dir.File("secret.key"));
+  std::vector<uint8_t> key = Slurp(dir.Path("secret.key"));
   key[10] ^= 0x01;
-  Spit(dir.File("secret.key"), key);
+  Spit(dir.Path("secret.key"), key);
   EXPECT_EQ(PrepareHide(request, size, u"x", keys, cryptor, hideCarrier), msg::KeyFileDamaged);
   EXPECT_EQ(hideCarrier.PayloadBytes, 0);
   EXPECT_EQ(keys.RingCount, 0u);
 
   key[10] ^= 0x01;
-  Spit(dir.File("secret.key"), key);
-  Spit(dir.File("d.bin"), std::vector<uint8_t>(20, 1));
+  Spit(dir.Path("secret.key"), key);
+  Spit(dir.Path("d.bin"), std::vector<uint8_t>(20, 1));
   request.page = SecretPage::File;
-  request.dataFilePath = FromUtf8(dir.File("d.bin"));
+  request.dataFilePath = FromUtf8(dir.Path("d.bin"));
   ASSERT_EQ(CheckHideRequest(request, size), u"");
   for (const size_t changed : {size_t{19}, size_t{21}}) {
-    Spit(dir.File("d.bin"), std::vector<uint8_t>(changed, 1));
+    Spit(dir.Path("d.bin"), std::vector<uint8_t>(changed, 1));
     EXPECT_EQ(PrepareHide(request, size, u"x", keys, cryptor, hideCarrier), msg::DataFileChanged) << changed;
     EXPECT_EQ(hideCarrier.PayloadBytes, 0);
   }
@@ -193,7 +193,7 @@ TEST_F(Commands, RevealRefusals) {
   EXPECT_EQ(RevealSecret(true, revealCarrier, u"", u"/nonexistent/secret.key", keys, cryptor).message,
             msg::KeyFileMissing);
   // A photograph that never carried a secret.
-  std::filesystem::copy_file(std::string(QUARNEL_TEST_DATA_DIR) + "/photos/dune.jpg", dir.File("plain.jpg"));
+  std::filesystem::copy_file(std::string(QUARNEL_TEST_DATA_DIR) + "/photos/dune.jpg", dir.Path("plain.jpg"));
   const RevealResult r = Reveal("plain.jpg", DefaultPasswordText);
   EXPECT_EQ(r.kind, RevealResult::Refused);
   EXPECT_EQ(r.message, msg::WrongKey);
@@ -214,13 +214,13 @@ TEST(SafeFileName, StoredNamesCannotSteerThePath) {
 
 TEST(RevealedFile, ReplacesOnlyWhenAskedAndAtomically) {
   TempDir dir;
-  const Text path = FromUtf8(dir.File("out.bin"));
+  const Text path = FromUtf8(dir.Path("out.bin"));
   WriteRevealedFile(path, {1, 2, 3});
   EXPECT_THROW(WriteRevealedFile(path, {9}, false), FileError);
-  EXPECT_EQ(Slurp(dir.File("out.bin")), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Slurp(dir.Path("out.bin")), (std::vector<uint8_t>{1, 2, 3}));
   WriteRevealedFile(path, {});
-  EXPECT_TRUE(Slurp(dir.File("out.bin")).empty());
-  EXPECT_THROW(WriteRevealedFile(FromUtf8(dir.File("no/such/dir/f")), {1}), FileError);
+  EXPECT_TRUE(Slurp(dir.Path("out.bin")).empty());
+  EXPECT_THROW(WriteRevealedFile(FromUtf8(dir.Path("no/such/dir/f")), {1}), FileError);
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 1u);

@@ -32,7 +32,7 @@ class EmbedLoop : public ::testing::Test {
   void SetUp() override {
     SetRandomSeed(2024);
     carrier.LoadBitmap(PhotoLike(256, 192));
-    carrier.FileName = FromUtf8(dir.File("out.jpg"));
+    carrier.FileName = FromUtf8(dir.Path("out.jpg"));
   }
   TempDir dir;
   JPEG_STEG carrier;
@@ -47,7 +47,7 @@ TEST_F(EmbedLoop, EmptyPayloadSucceedsAtOnceAndWritesTheVerifiedBytes) {
   EXPECT_EQ(reports, 0);
   EXPECT_EQ(successes, 1);
   EXPECT_EQ(IterationCount, 0);
-  EXPECT_EQ(Slurp(dir.File("out.jpg")), carrier.JpegStream.Buffer());
+  EXPECT_EQ(Slurp(dir.Path("out.jpg")), carrier.JpegStream.Buffer());
 }
 
 TEST_F(EmbedLoop, PayloadRoundTripsThroughTheWrittenFile) {
@@ -56,7 +56,7 @@ TEST_F(EmbedLoop, PayloadRoundTripsThroughTheWrittenFile) {
   ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
   EXPECT_EQ(reports, IterationCount.load());
   Bitmap written;
-  ASSERT_TRUE(LoadPictureFile(written, FromUtf8(dir.File("out.jpg"))));
+  ASSERT_TRUE(LoadPictureFile(written, FromUtf8(dir.Path("out.jpg"))));
   JPEG_STEG reader;
   reader.LoadBitmap(written);
   std::vector<uint8_t> back(payload.size());
@@ -78,7 +78,7 @@ TEST_F(EmbedLoop, LimitReachedReportsFiftyTimesAndLeavesExistingFileAlone) {
   EXPECT_EQ(reports, IterationLimit);
   EXPECT_EQ(IterationCount, IterationLimit);
   EXPECT_EQ(successes, 0);
-  EXPECT_EQ(Slurp(dir.File("out.jpg")), old);
+  EXPECT_EQ(Slurp(dir.Path("out.jpg")), old);
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
 
@@ -110,7 +110,7 @@ TEST_F(EmbedLoop, SecondRunStartsFromTheFirstRunsPixels) {
 
 TEST_F(EmbedLoop, UnwritableTargetThrowsAndLeavesNothing) {
   carrier.SetPayload(nullptr, 0);
-  carrier.FileName = FromUtf8(dir.File("missing-folder/out.jpg"));
+  carrier.FileName = FromUtf8(dir.Path("missing-folder/out.jpg"));
   EXPECT_THROW(RunEmbedLoop(carrier, hooks), FileError);
   EXPECT_EQ(successes, 0);
   EXPECT_EQ(FilesIn(dir.Path()), 0u);

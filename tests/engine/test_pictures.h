@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/text.h"
 #include "platform/bitmap.h"
 
 namespace quarnel::testing {
@@ -39,7 +40,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  std::string File(const std::string& name) const { return Path(name); }
+  Text TextPath(const std::string& name) const { return FromUtf8(Path(name)); }
 
  private:
   std::string path_;
