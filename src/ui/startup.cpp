@@ -4,9 +4,12 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 
+#include "carrier/random.h"
 #include "platform/qt/application.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -22,6 +25,9 @@
 namespace quarnel {
 
 void PrepareApplication() {
+  // The repair pass's generator and the C library's (key file positions) are seeded once, here.
+  RandomizeFromClock();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
   InitResources();
   InstallSynchronize();
   LoadQtTranslations();
