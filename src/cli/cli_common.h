@@ -10,9 +10,6 @@
 
 namespace quarnel::cli {
 
-// Exit code of a run cancelled with Ctrl-C (128 + SIGINT, as shells report it).
-constexpr int ExitCancelled = 130;
-
 // The key file beside the executable: the folder of /proc/self/exe + "/secret.key".
 Text DefaultKeyFilePath();
 

@@ -13,6 +13,7 @@ enum ExitCode : int {
   ExitUsage = 2,       // the command line is wrong
   ExitLimit = 3,       // hiding reached the iteration limit
   ExitIo = 4,          // a file could not be read or written
+  ExitCancelled = 130, // cancelled with Ctrl-C (128 + SIGINT, as shells report it)
 };
 
 using Args = std::vector<std::string>;
