@@ -1,0 +1,43 @@
+// The carrier's decode of its memory stream, and a reused decoder session, on arbitrary bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "carrier/jpeg_steg.h"
+#include "picture/codec.h"
+
+namespace {
+
+// One session for the whole run, as the embed loop keeps one: a failed decode must leave it usable.
+quarnel::JpegDecoder& SharedDecoder() {
+  static quarnel::JpegDecoder decoder;
+  return decoder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quarnel::Bitmap picture;
+  try {
+    SharedDecoder().Decode(data, size, picture);
+  } catch (const quarnel::PictureError&) {
+  }
+
+  // The carrier as the embed loop drives it: a picture of the decoded size whose stream is replaced by
+  // the input, then decoded, read back and repaired. Small sizes only, to keep each run short.
+  if (picture.Empty() || picture.Width() > 256 || picture.Height() > 256) return 0;
+  quarnel::JPEG_STEG carrier;
+  quarnel::Bitmap source;
+  source.SetSize(picture.Width(), picture.Height());
+  for (size_t i = 0; i < source.SizeBytes(); ++i) source.Bits()[i] = static_cast<uint8_t>(i * 7);
+  carrier.LoadBitmap(source);
+  const uint8_t payload[2] = {0x5A, 0xC3};
+  carrier.SetPayload(payload, std::min<int32_t>(carrier.Capacity, 2));
+  carrier.JpegStream.Buffer().assign(data, data + size);
+  try {
+    carrier.DecodeJpeg();
+    carrier.RepairPass();
+  } catch (const quarnel::PictureError&) {
+  }
+  return 0;
+}
