@@ -279,6 +279,12 @@ int RunHide(const Args& args) {
     PrintOutputExists(outputName);
     return ExitRefused;
   }
+  // Found out now rather than after the whole embedding.
+  const std::filesystem::path folder = std::filesystem::path(ToUtf8(outputName)).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    PrintError("Папка для файла результата не существует: " + folder.string());
+    return ExitIo;
+  }
 
   int code = ExitOk;
   const std::optional<Text> password = ReadPassword(o.password, code);

@@ -289,6 +289,11 @@ TEST_F(CliHideReveal, ExistingOutputIsKeptWithoutForce) {
   EXPECT_EQ(jpeg[0], 0xFF);
   EXPECT_EQ(jpeg[1], 0xD8);
 
+  // A folder that is not there is reported before the embedding, as an input/output error.
+  const RunResult noFolder = Hide(Photo("dune.jpg"), {"--text", "a"}, "no/such/out", {"--no-password"});
+  EXPECT_EQ(noFolder.code, 4);
+  EXPECT_NE(noFolder.err.find("no/such"), std::string::npos) << noFolder.err;
+
   // Same for a revealed text.
   Spit(File("t.txt"), "старое");
   const RunResult text = Reveal("out.jpg", {"--no-password", "-o", "t.txt"});
