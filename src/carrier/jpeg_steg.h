@@ -44,7 +44,7 @@ class JPEG_STEG {
   std::vector<uint8_t> ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
   Bitmap WorkBitmap;
   MemoryStream JpegStream;     // bytes of the last encode
-  RepairStrategy Strategy = RepairStrategy::Nudge;
+  RepairStrategy Strategy = RepairStrategy::Nudge;  // how RepairPass mends a wrong block
 
   // Bytes that a width × height picture can carry: whole 16 × 16 blocks, one bit each.
   static int32_t CapacityOf(int32_t width, int32_t height);
@@ -69,10 +69,16 @@ class JPEG_STEG {
   void NudgeBlock(int32_t b);
   // A new value for one channel byte: up by 0..4 below 100, -5..+4 up to 150, down by 0..4 above.
   static uint8_t NudgeChannel(uint8_t v);
-  // Shifts every unmarked-or-not pixel of block b by one offset so its sum reaches the wanted residue.
+  // Raises or lowers block b's 8 × 8 area by equal amounts on all three channels of each pixel (so
+  // only the luma changes), chosen by predicting the decoded sum at Quality: the change closest to the
+  // source whose predicted sum carries the wanted bit. Ignores ModifiedMask, so a block can be
+  // shifted again later; marks the pixels it changes. Falls back to NudgeBlock when nothing fits.
   void ShiftBlock(int32_t b);
 
  private:
+  // Shifts in a row that block i's bit has needed without reading back right (Shift only); once a
+  // prediction has missed, the choice is spread so that a block cannot swing between two misses.
+  std::vector<uint8_t> shiftMisses_;
   JpegEncoder encoder_;
   JpegDecoder decoder_;
 };
