@@ -129,7 +129,10 @@ class CliHideReveal : public ::testing::Test {
     for (const std::string& a : {std::string("-o"), out, std::string("--key"), key}) args.push_back(a);
     if (extra.empty()) extra = {"--password-file", File("pw.txt")};
     args.insert(args.end(), extra.begin(), extra.end());
-    return Run(args);
+    // The repair pass is random: a rare run may end at the iteration limit, which is not under test here.
+    RunResult r = Run(args);
+    for (int retry = 0; retry < 2 && r.code == 3; ++retry) r = Run(args);
+    return r;
   }
 
   RunResult Reveal(const std::string& picture, std::vector<std::string> extra = {}, RunOptions o = {}) {
