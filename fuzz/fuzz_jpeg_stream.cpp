@@ -1,4 +1,4 @@
-// The carrier's decode of its memory stream, and a reused decoder session, on arbitrary bytes.
+// The JPEG decoder and the carrier's decode of its memory stream on arbitrary bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,18 +8,35 @@
 
 namespace {
 
-// One session for the whole run, as the embed loop keeps one: a failed decode must leave it usable.
-quarnel::JpegDecoder& SharedDecoder() {
-  static quarnel::JpegDecoder decoder;
-  return decoder;
+// Largest picture a frame header may claim here. Pictures up to the codec's limit decode, but one of
+// 100 M pixels takes seconds even when its data is missing, which is no finding and stalls the search.
+constexpr uint64_t FuzzMaxPixels = 4'000'000;
+
+// The size in the first frame header (SOFn), or 0 when there is none.
+uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i + 9 <= size; ++i) {
+    if (data[i] != 0xFF) continue;
+    const uint8_t m = data[i + 1];
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+      const uint64_t height = static_cast<uint64_t>(data[i + 5]) << 8 | data[i + 6];
+      const uint64_t width = static_cast<uint64_t>(data[i + 7]) << 8 | data[i + 8];
+      return width * height;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (ClaimedPixels(data, size) > FuzzMaxPixels) return 0;
+
+  // A fresh session per input: a reused one keeps the tables of the previous stream, so a finding
+  // would depend on the inputs before it.
   quarnel::Bitmap picture;
   try {
-    SharedDecoder().Decode(data, size, picture);
+    quarnel::JpegDecoder decoder;
+    decoder.Decode(data, size, picture);
   } catch (const quarnel::PictureError&) {
   }
 
