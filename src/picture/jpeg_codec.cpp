@@ -19,7 +19,10 @@ namespace {
 
 // Progressive files with more scans than this are refused: each scan costs a pass over the
 // whole coefficient buffer, so a small hostile file could otherwise keep the decoder busy.
-constexpr int MaxJpegScans = 1000;
+// Large pictures get fewer scans (never under 16): passes × pixels stays bounded.
+constexpr int64_t MaxJpegScans = 1000;
+constexpr int64_t MinJpegScans = 16;
+constexpr int64_t MaxJpegScanPixels = 16 * MaxPicturePixels;
 constexpr size_t FirstOutputChunk = 64 * 1024;
 
 // Error manager with the text of the last error kept per session (sessions run on any thread).
@@ -93,8 +96,10 @@ void TermDestination(j_compress_ptr cinfo) {
 
 void LimitScans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxJpegScans)
-    FailWith(cinfo, "too many progressive scans");
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  const int64_t pixels = std::max<int64_t>(1, int64_t{d->image_width} * d->image_height);
+  const int64_t limit = std::min(MaxJpegScans, std::max(MinJpegScans, MaxJpegScanPixels / pixels));
+  if (d->input_scan_number > limit) FailWith(cinfo, "too many progressive scans");
 }
 
 std::string ReadFailure(const char* libraryText) {
