@@ -163,6 +163,12 @@ TEST_F(CliHideReveal, TextRoundTripKeepsCyrillicAndLineBreaks) {
     EXPECT_EQ(r.out, text);
   }
 
+  // The other repair strategy reaches the carrier and carries the same text.
+  const RunResult shift = Hide(Photo("ladybird.jpg"), {"--text", text}, "text-shift",
+                               {"--password-file", File("pw.txt"), "--repair", "shift"});
+  ASSERT_EQ(shift.code, 0) << shift.err;
+  EXPECT_EQ(Reveal("text-shift.jpg").out, text);
+
   // A file gets the text as stored: CR LF, with the encoding's mark.
   const RunResult saved = Reveal("text-nudge.jpg", {"-o", "t.txt", "--encoding", "utf16le"});
   ASSERT_EQ(saved.code, 0) << saved.err;
