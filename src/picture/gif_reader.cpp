@@ -113,6 +113,8 @@ void ReadGifPicture(const uint8_t* data, size_t size, Bitmap& picture) {
   }
   CheckPictureSize(screenWidth, screenHeight);
   if (frame.Width <= 0 || frame.Height <= 0) GifFailure("пустой кадр");
+  // The frame is decoded in full even where it is clipped, so it is held to the same limits.
+  CheckPictureSize(frame.Width, frame.Height);
 
   const Rgb background = gif->SColorMap ? ColourAt(gif->SColorMap, gif->SBackGroundColor) : Rgb{};
   Bitmap decoded;
