@@ -305,7 +305,9 @@ int RunHide(const Args& args) {
   hooks.onIteration = [&progress] { progress.Update(IterationCount.load() + 1); };
   EmbedOutcome outcome;
   try {
-    outcome = RunEmbedLoop(carrier, hooks);
+    WriteOptions write;
+    write.replaceExisting = o.force;  // a file that appeared during the run is not replaced either
+    outcome = RunEmbedLoop(carrier, hooks, write);
   } catch (const FileError& e) {
     progress.Clear();
     PrintError(e.what());

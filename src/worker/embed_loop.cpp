@@ -1,12 +1,10 @@
 #include "worker/embed_loop.h"
 
-#include "picture/file_io.h"
-
 namespace quarnel {
 
 std::atomic<int32_t> IterationCount{0};
 
-EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks) {
+EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks, const WriteOptions& write) {
   IterationCount = 0;
   // A payload beyond the whole blocks would read and repair outside the picture.
   if (static_cast<int64_t>(carrier.PayloadBits) > static_cast<int64_t>(carrier.Columns) * carrier.Rows) {
@@ -19,7 +17,7 @@ EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks) {
     if (carrier.RepairPass()) {
       // Nothing changed since the encode, so these are the very bytes whose bits were verified.
       const MemoryStream& jpeg = carrier.JpegStream;
-      WriteFileAtomically(carrier.FileName, jpeg.Data(), jpeg.Size());
+      WriteFileAtomically(carrier.FileName, jpeg.Data(), jpeg.Size(), write);
       if (hooks.onSuccess) hooks.onSuccess();
       return EmbedOutcome::Succeeded;
     }

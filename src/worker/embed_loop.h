@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "carrier/jpeg_steg.h"
+#include "picture/file_io.h"
 
 namespace quarnel {
 
@@ -26,8 +27,9 @@ struct EmbedHooks {
 
 enum class EmbedOutcome { Succeeded, LimitReached, Cancelled };
 
-// Runs the loop on carrier and, on success, writes the verified JPEG bytes atomically to its FileName.
-// Throws FileError or PictureError when encoding, decoding or writing fails; nothing is written then.
-EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks);
+// Runs the loop on carrier and, on success, writes the verified JPEG bytes atomically to its FileName
+// (an existing file is replaced unless write says otherwise). Throws FileError or PictureError when
+// encoding, decoding or writing fails; nothing is written then.
+EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks, const WriteOptions& write = {});
 
 }  // namespace quarnel
