@@ -381,7 +381,7 @@ TEST_F(Form3Test, StoredNameIsProposedWithoutItsFolders) {
   EXPECT_EQ(ReadBytes(Out("отчёт.txt")), Pattern(20));
 }
 
-TEST_F(Form3Test, FailedWriteIsReportedWithItsReasonAndLeavesTheOldFile) {
+TEST_F(Form3Test, FailedWriteIsReportedWithItsReasonAndLeavesWhatWasThere) {
   Choose(Secret("file.jpg"));
   dialogs.answers.push_back(Out("нет такой папки/данные.bin"));
   Form3->BitBtn1->click();
