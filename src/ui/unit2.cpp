@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "payload/hide_command.h"
 #include "payload/messages.h"
@@ -54,11 +55,16 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int height) {
+// A wrapped text across the 531-pixel column, as high as designed or as its lines need: a face wider
+// than Tahoma may need one more line, which the picture group gives up.
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int designed) {
+  constexpr int TextWidth = 531;
   auto* label = Named(new QLabel(text, parent), name);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setFixedHeight(height);
+  const int needed =
+      label->fontMetrics().boundingRect(QRect(0, 0, TextWidth, 1000), Qt::TextWordWrap, text).height();
+  label->setFixedHeight(std::max(designed, needed));
   return label;
 }
 

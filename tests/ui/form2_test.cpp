@@ -440,3 +440,36 @@ TEST_F(Form2Test, NewPictureAndNewRunWaitForACancelledWorkerStillFinishing) {
 
 }  // namespace
 }  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// Not a check: saves pictures of the dialogs at work for the documentation when QUARNEL_SCREENSHOT_DIR is set.
+TEST_F(Form2Test, ScreenshotsWhenAsked) {
+  const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR is not set";
+  QDir().mkpath(folder);
+
+  Form2->show();
+  LoadPicture(Ladybird);
+  Form2->Memo1->setPlainText(QStringLiteral("Встреча переносится на четверг, 18:30.\nКод от калитки: 4417."));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Form2->grab().save(QDir(folder).filePath(QStringLiteral("form2.png"))));
+
+  MakeEveryRunFail();
+  QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [folder](int value) {
+    if (value != 12) return;
+    // After the report has written its caption too.
+    QTimer::singleShot(0, Form4, [folder] {
+      Form4->grab().save(QDir(folder).filePath(QStringLiteral("form4.png")));
+      Form4->BitBtn1->click();
+    });
+  });
+  answers << TempPath("photo");
+  Form2->BitBtn1->click();
+  EXPECT_FALSE(guardFired);
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("form4.png"))));
+}
+
+}  // namespace
+}  // namespace quarnel
