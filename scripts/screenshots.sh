@@ -12,7 +12,7 @@ fi
 if [ ! -x "$build/bin/quarnel" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target quarnel -j "$(nproc)"
+cmake --build "$build" --target quarnel quarnel_ui_tests -j "$(nproc)"
 
 mkdir -p "$out"
 runtime=$(mktemp -d)
@@ -20,4 +20,8 @@ trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 XDG_RUNTIME_DIR="$runtime" QUARNEL_SCREENSHOT_DIR="$(cd "$out" && pwd)" \
   timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quarnel"
+# The dialogs at work (a loaded picture, a run under way, a revealed text) come from the window tests,
+# which fill them in first; they replace the empty dialogs the program grabbed.
+XDG_RUNTIME_DIR="$runtime" QUARNEL_SCREENSHOT_DIR="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
+  "$build/bin/quarnel_ui_tests" --gtest_filter='*Screenshot*' >/dev/null
 ls -l "$out"/form1.png "$out"/form2.png "$out"/form3.png "$out"/form4.png "$out"/form5.png "$out"/about.png
