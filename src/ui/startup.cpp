@@ -60,9 +60,10 @@ void DestroyWindows() {
 void ScheduleScreenshots(const QString& folder) {
   QTimer::singleShot(300, Form1, [folder] {
     QDir().mkpath(folder);
+    // Form2 and Form4 are pictured at work by the window tests (ScreenshotsWhenAsked): showing Form4
+    // here would start an embedding run on an empty carrier.
     const std::pair<QWidget*, const char*> windows[] = {
-        {Form1, "form1"}, {Form2, "form2"}, {Form3, "form3"},
-        {Form4, "form4"}, {Form5, "form5"}, {AboutBox, "about"},
+        {Form1, "form1"}, {Form3, "form3"}, {Form5, "form5"}, {AboutBox, "about"},
     };
     for (const auto& [window, name] : windows) {
       window->show();
