@@ -44,7 +44,7 @@ class JPEG_STEG {
   std::vector<uint8_t> ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
   Bitmap WorkBitmap;
   MemoryStream JpegStream;     // bytes of the last encode
-  RepairStrategy Strategy = RepairStrategy::Nudge;  // how RepairPass mends a wrong block
+  RepairStrategy Strategy = RepairStrategy::Shift;  // how RepairPass mends a wrong block
 
   // Bytes that a width × height picture can carry: whole 16 × 16 blocks, one bit each.
   static int32_t CapacityOf(int32_t width, int32_t height);

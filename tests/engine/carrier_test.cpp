@@ -160,6 +160,7 @@ class RepairFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRandomSeed(99);
+    s.Strategy = RepairStrategy::Nudge;
     s.LoadBitmap(Filled(64, 48, 120));  // 4 x 3 blocks
     const uint8_t p[] = {0xFF};
     s.SetPayload(p, 1);

@@ -31,6 +31,7 @@ class EmbedLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRandomSeed(2024);
+    carrier.Strategy = RepairStrategy::Nudge;
     carrier.LoadBitmap(PhotoLike(256, 192));
     carrier.FileName = FromUtf8(dir.Path("out.jpg"));
   }
