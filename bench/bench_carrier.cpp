@@ -1,9 +1,15 @@
-// One in-memory JPEG round trip of the carrier against plain libjpeg, and the carrier's memory per pixel.
+// The carrier's JPEG round trip, a whole embedding and a reveal against plain libjpeg, and the carrier's
+// memory per pixel.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "bench_common.h"
 #include "carrier/jpeg_steg.h"
+#include "carrier/random.h"
+#include "worker/embed_loop.h"
 
 namespace quarnel::bench {
 namespace {
@@ -45,25 +51,100 @@ void BM_RoundTripVersusPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTripVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-size_t HeapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+// A whole embedding of 1 000 bytes at quality 90: iterations, seconds, and the mean iteration against one
+// plain encode and decode of the same picture.
+void BM_WholeHide(benchmark::State& state) {
+  const Bitmap& pic = Picture();
+  if (pic.Empty()) return state.SkipWithError("no picture");
+  std::vector<unsigned char> pixels;
+  auto t0 = std::chrono::steady_clock::now();
+  PlainDecode(PlainEncode(pic, 90), pixels);
+  const double plain = Seconds(t0);
+  std::vector<uint8_t> payload(1000);
+  uint32_t seed = 1;
+  for (auto& b : payload) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  double total = 0;
+  int iterations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    JPEG_STEG carrier;
+    carrier.Strategy = static_cast<RepairStrategy>(state.range(0));
+    carrier.LoadBitmap(pic);
+    carrier.SetPayload(payload.data(), static_cast<int32_t>(payload.size()));
+    carrier.FileName = u"/tmp/quarnel-bench-hide.jpg";
+    SetRandomSeed(5);
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    const EmbedOutcome outcome = RunEmbedLoop(carrier, {});
+    total += Seconds(t0);
+    iterations += IterationCount + (outcome == EmbedOutcome::Succeeded ? 1 : 0);
+    if (outcome != EmbedOutcome::Succeeded) state.SkipWithError("did not succeed");
+  }
+  std::remove("/tmp/quarnel-bench-hide.jpg");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["iterations"] = iterations / n;
+  state.counters["seconds"] = total / n;
+  state.counters["iteration_vs_plain"] = (total / iterations) / plain;
+}
+BENCHMARK(BM_WholeHide)->Arg(static_cast<int>(RepairStrategy::Shift))->Arg(static_cast<int>(RepairStrategy::Nudge))
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Reading a secret back: decode the file, load the carrier, read every byte it can carry.
+void BM_RevealVersusPlainDecode(benchmark::State& state) {
+  const Bitmap& pic = Picture();
+  if (pic.Empty()) return state.SkipWithError("no picture");
+  const std::vector<unsigned char> jpeg = PlainEncode(pic, 90);
+  MemoryStream stream;
+  stream.Write(jpeg.data(), jpeg.size());
+  double reveal = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Bitmap decoded;
+    LoadPictureStream(decoded, stream);
+    JPEG_STEG carrier;
+    carrier.LoadBitmap(decoded);
+    std::vector<uint8_t> bytes(static_cast<size_t>(carrier.Capacity));
+    carrier.ReadBytes(bytes.data(), carrier.Capacity);
+    benchmark::DoNotOptimize(bytes.data());
+    reveal += Seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    std::vector<unsigned char> pixels;  // a one-shot decode gets fresh memory, as the reveal does
+    PlainDecode(jpeg, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+    plain += Seconds(t0);
+  }
+  state.counters["reveal_ms"] = 1000 * reveal / static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = 1000 * plain / static_cast<double>(state.iterations());
+  state.counters["ratio"] = reveal / plain;
+}
+BENCHMARK(BM_RevealVersusPlainDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory of the process in bytes: the carrier's arrays come from the kernel, not the heap.
+size_t Resident() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Heap the carrier holds after a load and one round trip, beyond its JPEG stream, per pixel.
+// Memory the carrier holds after a load, one round trip and a repair pass that marks pixels, beyond its
+// JPEG stream, per pixel.
 void BM_CarrierMemoryPerPixel(benchmark::State& state) {
   const Bitmap& pic = Picture();
   if (pic.Empty()) return state.SkipWithError("no picture");
   double perPixel = 0;
   for (auto _ : state) {
-    const size_t before = HeapInUse();
+    const size_t before = Resident();
     size_t peak = 0;
     {
       JPEG_STEG carrier;
       carrier.LoadBitmap(pic);
       carrier.EncodeJpeg();
       carrier.DecodeJpeg();
-      peak = HeapInUse() - before - carrier.JpegStream.Buffer().capacity();
+      std::fill(carrier.ModifiedMask.begin(), carrier.ModifiedMask.end(), 1);
+      peak = Resident() - before - carrier.JpegStream.Buffer().capacity();
     }
     perPixel = static_cast<double>(peak) / (static_cast<double>(kWidth) * kHeight);
   }

@@ -7,13 +7,14 @@
 
 #include "picture/codec.h"
 #include "picture/text.h"
+#include "platform/big_buffer.h"
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"
 
 namespace quarnel {
 
 // Width × Height × 3 bytes, rows top to bottom, each pixel blue, green, red, no padding.
-using PixelBuffer = std::vector<uint8_t>;
+using PixelBuffer = std::vector<uint8_t, BigBufferAllocator<uint8_t>>;
 // One byte per payload bit, 0 or 1; bit j of payload byte k is entry 8k + j.
 using BitArray = std::vector<uint8_t>;
 
@@ -41,7 +42,7 @@ class JPEG_STEG {
   PixelBuffer ReloadedPixels;  // the last in-memory JPEG, decoded
   BitArray WantedBits;
   BitArray ReadBits;
-  std::vector<uint8_t> ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
+  PixelBuffer ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
   Bitmap WorkBitmap;
   MemoryStream JpegStream;     // bytes of the last encode
   RepairStrategy Strategy = RepairStrategy::Shift;  // how RepairPass mends a wrong block

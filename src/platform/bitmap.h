@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/big_buffer.h"
+
 namespace quarnel {
 
 class Bitmap {
@@ -25,7 +27,7 @@ class Bitmap {
     if (!empty && width == width_ && height == height_) return;
     width_ = empty ? 0 : width;
     height_ = empty ? 0 : height;
-    std::vector<uint8_t>().swap(data_);
+    decltype(data_)().swap(data_);
     data_.resize(static_cast<size_t>(width_) * height_ * 3);
   }
 
@@ -41,7 +43,7 @@ class Bitmap {
  private:
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> data_;
+  std::vector<uint8_t, BigBufferAllocator<uint8_t>> data_;
 };
 
 }  // namespace quarnel

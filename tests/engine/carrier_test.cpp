@@ -201,8 +201,8 @@ TEST_F(RepairFixture, OneWrongBitTouchesAtMostThreePixelsOfItsArea) {
 
 TEST_F(RepairFixture, NeverChangesAPixelTwiceAndFullyMarkedBlockStays) {
   s.ReadBits[0] = 0;
-  std::vector<uint8_t> before = s.WorkingPixels;
-  std::vector<uint8_t> maskBefore = s.ModifiedMask;
+  PixelBuffer before = s.WorkingPixels;
+  PixelBuffer maskBefore = s.ModifiedMask;
   for (int pass = 0; pass < 200; ++pass) {
     EXPECT_FALSE(s.RepairPass());
     for (size_t i = 0; i < s.WorkingPixels.size(); i += 3) {
@@ -219,7 +219,7 @@ TEST_F(RepairFixture, NeverChangesAPixelTwiceAndFullyMarkedBlockStays) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) marked += s.ModifiedMask[(y * 64 + x) * 3];
   EXPECT_EQ(marked, 64);
-  const std::vector<uint8_t> frozen = s.WorkingPixels;
+  const PixelBuffer frozen = s.WorkingPixels;
   EXPECT_FALSE(s.RepairPass());
   EXPECT_EQ(s.WorkingPixels, frozen);
 }

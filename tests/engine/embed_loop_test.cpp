@@ -99,7 +99,7 @@ TEST_F(EmbedLoop, SecondRunStartsFromTheFirstRunsPixels) {
   carrier.SetPayload(first, 4);
   ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
   const PixelBuffer afterFirst = carrier.WorkingPixels;
-  const std::vector<uint8_t> maskFirst = carrier.ModifiedMask;
+  const PixelBuffer maskFirst = carrier.ModifiedMask;
   const uint8_t second[] = {0x87, 0x65, 0x43, 0x21};
   carrier.SetPayload(second, 4);
   ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);

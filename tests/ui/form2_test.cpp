@@ -433,7 +433,7 @@ TEST_F(Form2Test, NewPictureAndNewRunWaitForACancelledWorkerStillFinishing) {
 
   LoadPicture(Ladybird);  // may not touch the carrier before the worker has ended
   EXPECT_TRUE(Form4->SaveThread->Finished());
-  EXPECT_EQ(HideCarrier->ModifiedMask, std::vector<uint8_t>(HideCarrier->ModifiedMask.size(), 0));
+  EXPECT_EQ(HideCarrier->ModifiedMask, PixelBuffer(HideCarrier->ModifiedMask.size(), 0));
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_FALSE(QFile::exists(TempPath("first.jpg")));
 }

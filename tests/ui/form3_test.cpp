@@ -233,7 +233,7 @@ TEST_F(Form3Test, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCarrierOnly) {
   ASSERT_TRUE(LoadPictureFile(dune, ToText(PhotoPath("dune.jpg"))));
   EXPECT_EQ(Panels()[0], QStringLiteral("Изображение: %1x%2").arg(dune.Width()).arg(dune.Height()));
   EXPECT_EQ(RevealCarrier->Width, dune.Width());
-  EXPECT_EQ(RevealCarrier->SourcePixels, std::vector<uint8_t>(dune.Bits(), dune.Bits() + dune.SizeBytes()));
+  EXPECT_EQ(RevealCarrier->SourcePixels, PixelBuffer(dune.Bits(), dune.Bits() + dune.SizeBytes()));
 }
 
 TEST_F(Form3Test, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
@@ -247,7 +247,7 @@ TEST_F(Form3Test, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
 
   Choose(PhotoPath("ladybird.jpg"));
   const QStringList ladybird = Panels();
-  const std::vector<uint8_t> pixels = RevealCarrier->SourcePixels;
+  const PixelBuffer pixels = RevealCarrier->SourcePixels;
   WriteBytes(Out("notes.txt"), {'h', 'i'});
   for (const QString& path : {Out("gone.jpg"), Out("notes.txt")}) {
     Choose(path);
@@ -272,7 +272,7 @@ TEST_F(Form3Test, UnreadableJpegIsReportedAndKeepsEverythingButThePath) {
 
   Choose(PhotoPath("ladybird.jpg"));
   const QStringList ladybird = Panels();
-  const std::vector<uint8_t> pixels = RevealCarrier->SourcePixels;
+  const PixelBuffer pixels = RevealCarrier->SourcePixels;
   const QImage shown = Form3->Image1->ShownImage();
   dialogs.answers.push_back(Out("broken.jpg"));
   EXPECT_THROW(Form3->BitBtn3Click(Form3->BitBtn3), PictureError);
