@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "payload/hide_command.h"
 #include "payload/messages.h"
@@ -39,8 +40,6 @@ constexpr int ClientWidth = 642;
 constexpr int ClientHeight = 732;
 constexpr int SideWidth = 105;
 constexpr int StatusHeight = 19;
-// The preview keeps at most twice the control's size, so that a huge picture is not held twice.
-constexpr QSize PreviewLimit(2 * 521, 2 * 252);
 
 template <class W>
 W* Named(W* widget, const char* name) {
@@ -75,29 +74,8 @@ QHBoxLayout* Row(QWidget* panel, int left, int top, int right, int bottom) {
   return layout;
 }
 
-QImage PreviewOf(const Bitmap& picture) {
-  if (picture.Empty()) return {};
-  const QImage view(picture.Bits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
-                    QImage::Format_BGR888);
-  if (view.width() <= PreviewLimit.width() && view.height() <= PreviewLimit.height()) return view.copy();
-  return view.scaled(PreviewLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 }  // namespace
 
-void PicturePreview::SetPicture(const QImage& picture) {
-  picture_ = picture;
-  update();
-}
-
-void PicturePreview::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
-  const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
-  const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, picture_);
-}
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form2"));
@@ -230,7 +208,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   panel3Layout->addWidget(BitBtn3);
   group2Layout->addWidget(Panel3);
 
-  Image1 = Named(new PicturePreview(GroupBox2), "Image1");
+  Image1 = Named(new PictureView(GroupBox2), "Image1");
   group2Layout->addWidget(Image1, 1);
 
   Panel7 = Named(new QWidget(GroupBox2), "Panel7");
@@ -329,13 +307,12 @@ void TForm2::BitBtn3Click(QObject*) {
   // The result is not looked at: an unknown extension or a vanished file gives the empty picture.
   // A file the reader cannot read throws from here, before anything else has changed.
   LoadPictureFile(picture, ToText(OpenPictureDialog1.FileName));
-  const QImage preview = PreviewOf(picture);
 
   WaitForFinishingWorker();
-  Image1->SetPicture(preview);
   HideCarrier->LoadBitmap(picture);
-  ImageWidth = picture.Width();
-  ImageHeight = picture.Height();
+  Image1->SetPicture(std::move(picture));
+  ImageWidth = Image1->Picture().Width();
+  ImageHeight = Image1->Picture().Height();
   CarrierCapacity = JPEG_STEG::CapacityOf(ImageWidth, ImageHeight);
   StatusPanels[0]->setText(ToQString(u"Изображение: " + IntToText(ImageWidth) + u"x" + IntToText(ImageHeight)));
   StatusPanels[1]->setText(

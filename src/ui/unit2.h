@@ -9,6 +9,7 @@
 
 #include "picture/text.h"
 #include "platform/qt/dialogs.h"
+#include "ui/picture_view.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,20 +22,6 @@ class QStatusBar;
 class QTabWidget;
 
 namespace quarnel {
-
-// A picture drawn scaled to fit the control, aspect ratio kept, centred; blank without a picture.
-class PicturePreview : public QWidget {
- public:
-  explicit PicturePreview(QWidget* parent = nullptr) : QWidget(parent) {}
-  void SetPicture(const QImage& picture);
-  const QImage& Picture() const { return picture_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QImage picture_;
-};
 
 class TForm2 : public QDialog {
   Q_OBJECT
@@ -69,7 +56,7 @@ class TForm2 : public QDialog {
   QWidget* Panel3 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QPushButton* BitBtn3 = nullptr;
-  PicturePreview* Image1 = nullptr;
+  PictureView* Image1 = nullptr;
   QWidget* Panel7 = nullptr;
   QLabel* Label2 = nullptr;
   QSpinBox* SpinEdit1 = nullptr;

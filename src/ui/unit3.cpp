@@ -29,29 +29,6 @@ namespace quarnel {
 
 TForm3* Form3 = nullptr;
 
-PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
-
-void PictureView::SetPicture(Bitmap picture) {
-  picture_ = std::move(picture);
-  if (picture_.Empty()) {
-    image_ = QImage();
-  } else {
-    // The bitmap's rows are blue, green, red without padding: exactly Qt's BGR888 with that row length.
-    image_ = QImage(picture_.Bits(), picture_.Width(), picture_.Height(), static_cast<qsizetype>(picture_.RowBytes()),
-                    QImage::Format_BGR888)
-                 .copy();
-  }
-  update();
-}
-
-void PictureView::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
-  const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
-  const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, image_);
-}
 
 JpegOpenDialog::JpegOpenDialog()
     : OpenPictureDialog(FilterFromPairs(QStringLiteral("JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg"))) {}

@@ -8,6 +8,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/qt/dialogs.h"
+#include "ui/picture_view.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -17,27 +18,6 @@ class QPushButton;
 class QStatusBar;
 
 namespace quarnel {
-
-// A 24-bit picture drawn scaled to fit with its aspect ratio kept, centred; it owns the picture.
-class PictureView : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit PictureView(QWidget* parent = nullptr);
-
-  const Bitmap& Picture() const { return picture_; }
-  // Takes the picture over and redraws.
-  void SetPicture(Bitmap picture);
-  // The picture as drawn, before scaling; a null image while the picture is empty.
-  const QImage& ShownImage() const { return image_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  Bitmap picture_;
-  QImage image_;
-};
 
 // The picture-open dialog for JPEG files; the patterns match names in any letter case.
 class JpegOpenDialog : public OpenPictureDialog {

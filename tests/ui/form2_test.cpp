@@ -266,7 +266,7 @@ TEST_F(Form2Test, LoadingAPictureFillsThePanelsAndTheCarrier) {
   EXPECT_TRUE(Panel(4).isEmpty());
   EXPECT_EQ(HideCarrier->Width, 960);
   EXPECT_EQ(HideCarrier->Capacity, 277);
-  EXPECT_FALSE(Form2->Image1->Picture().isNull());
+  EXPECT_FALSE(Form2->Image1->ShownImage().isNull());
 
   // Closing and showing again keeps everything.
   Form2->show();
@@ -284,7 +284,7 @@ TEST_F(Form2Test, LoadingAPictureFillsThePanelsAndTheCarrier) {
   EXPECT_EQ(Panel(1), "Пикселей: 0");
   EXPECT_EQ(Panel(2), "Размер контейнера: 0");
   EXPECT_EQ(HideCarrier->Width, 0);
-  EXPECT_TRUE(Form2->Image1->Picture().isNull());
+  EXPECT_TRUE(Form2->Image1->ShownImage().isNull());
   Form2->BitBtn1->click();
   EXPECT_EQ(messages, QStringList{ToQString(msg::TooLarge)});
 }
@@ -301,7 +301,7 @@ TEST_F(Form2Test, AnUnreadablePictureIsReportedAndLeavesThePreviousOneInPlace) {
   EXPECT_EQ(Form2->Edit3->text(), broken);
   EXPECT_EQ(Panel(0), "Изображение: 960x600");
   EXPECT_EQ(HideCarrier->Width, 960);
-  EXPECT_FALSE(Form2->Image1->Picture().isNull());
+  EXPECT_FALSE(Form2->Image1->ShownImage().isNull());
 }
 
 TEST_F(Form2Test, ChecksComeInTheirOrderAndStopBeforeTheSaveDialog) {
