@@ -179,6 +179,38 @@ int TakePasswordOption(const Args& args, size_t& i, PasswordOptions& options, bo
   return ExitOk;
 }
 
+SharedArg TakeSharedArgument(const Args& args, size_t& i, SharedArgs& shared, std::string& error) {
+  const std::string& a = args[i];
+  if (shared.onlyOperands || a.empty() || a[0] != '-' || a == "-") {
+    if (!shared.picture.empty()) {
+      error = "Лишний аргумент: " + a;
+      return SharedArg::Error;
+    }
+    shared.picture = a;
+    return SharedArg::Taken;
+  }
+  if (a == "--") {
+    shared.onlyOperands = true;
+    return SharedArg::Taken;
+  }
+  if (a == "--help" || a == "-h") return SharedArg::Help;
+  if (a == "--force") {
+    shared.force = true;
+    return SharedArg::Taken;
+  }
+  if (a == "--json") {
+    shared.json = true;
+    return SharedArg::Taken;
+  }
+  const int taken = TakePasswordOption(args, i, shared.password, shared.passwordSeen);
+  if (taken == ExitOk) return SharedArg::Taken;
+  if (taken != -1) {
+    error.clear();
+    return SharedArg::Error;
+  }
+  return SharedArg::Other;
+}
+
 std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode) {
   std::string line;
   switch (options.source) {

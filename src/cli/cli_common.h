@@ -27,6 +27,23 @@ extern const char* const kPasswordHelp;
 // -1 when args[i] is no password option, ExitUsage (message printed) for a missing value or a second one.
 int TakePasswordOption(const Args& args, size_t& i, PasswordOptions& options, bool& seen);
 
+// The arguments hide and reveal share: the picture operand, "--", --help, --force, --json and the
+// password options. The fields are the command's own; the two flags carry the parse's state.
+struct SharedArgs {
+  std::string& picture;
+  PasswordOptions& password;
+  bool& force;
+  bool& json;
+  bool onlyOperands = false;  // after "--"
+  bool passwordSeen = false;
+};
+
+enum class SharedArg { Taken, Help, Other, Error };
+
+// Handles args[i] when it is a shared argument (moving i past a value). Error: error holds the message,
+// or is empty when one was printed already. Other: args[i] is the command's own option.
+SharedArg TakeSharedArgument(const Args& args, size_t& i, SharedArgs& shared, std::string& error);
+
 // Reads the password from the chosen source. Returns the exit code on failure (message printed):
 // ExitUsage without a terminal, ExitIo for an unreadable file or stream, ExitCancelled on Ctrl-C.
 std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode);

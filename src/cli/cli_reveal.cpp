@@ -73,31 +73,22 @@ int UsageError(const std::string& message) {
 }
 
 int ParseReveal(const Args& args, RevealOptions& o, bool& help) {
-  bool passwordSeen = false;
-  bool onlyFiles = false;
+  SharedArgs shared{o.picture, o.password, o.force, o.json};
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    switch (TakeSharedArgument(args, i, shared, error)) {
+      case SharedArg::Taken:
+        continue;
+      case SharedArg::Help:
+        help = true;
+        return ExitOk;
+      case SharedArg::Error:
+        return UsageError(error);
+      case SharedArg::Other:
+        break;
+    }
     const std::string& a = args[i];
-    if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
-      if (!o.picture.empty()) return UsageError("Лишний аргумент: " + a);
-      o.picture = a;
-      continue;
-    }
-    if (a == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      help = true;
-      return ExitOk;
-    }
-    const int taken = TakePasswordOption(args, i, o.password, passwordSeen);
-    if (taken == ExitOk) continue;
-    if (taken != -1) return UsageError("");
-    if (a == "--force") {
-      o.force = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "-o" || a == "--output" || a == "--encoding" || a == "--key") {
+    if (a == "-o" || a == "--output" || a == "--encoding" || a == "--key") {
       const std::string* value = OptionValue(args, i);
       if (!value) return UsageError("");
       if (a == "--encoding") {
