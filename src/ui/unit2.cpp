@@ -26,6 +26,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
+#include "ui/form_parts.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
 #include "ui/unit4.h"
@@ -47,24 +48,12 @@ W* Named(W* widget, const char* name) {
   return widget;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int width, int glyph) {
-  auto* button = Named(new QPushButton(ImageList(glyph), caption, parent), name);
-  button->setFixedSize(width, 35);
-  button->setAutoDefault(false);
-  return button;
-}
 
-// A wrapped text across the 531-pixel column, as high as designed or as its lines need: a face wider
-// than Tahoma may need one more line, which the picture group gives up.
-QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int designed) {
-  constexpr int TextWidth = 531;
-  auto* label = Named(new QLabel(text, parent), name);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const int needed =
-      label->fontMetrics().boundingRect(QRect(0, 0, TextWidth, 1000), Qt::TextWordWrap, text).height();
-  label->setFixedHeight(std::max(designed, needed));
-  return label;
+
+// The texts run across the 531-pixel column; a face wider than Tahoma may need one more line, which the
+// picture group gives up.
+QLabel* MakeStaticTextAt531(QWidget* parent, const char* name, const QString& text, int designed) {
+  return MakeStaticText(parent, name, text, 531, designed);
 }
 
 QHBoxLayout* Row(QWidget* panel, int left, int top, int right, int bottom) {
@@ -103,14 +92,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   panel5Layout->setContentsMargins(3, 3, 3, 0);
   panel5Layout->setSpacing(3);
 
-  StaticText3 = MakeStaticText(
+  StaticText3 = MakeStaticTextAt531(
       Panel5, "StaticText3",
       QStringLiteral("Вы можете добавить в итоговое JPEG изображение текст или произвольный файл небольшого размера. "
                      "Точный размер зависит от исходного изображения (максимальный размер показан в статусной "
                      "строке). "),
       38);
   panel5Layout->addWidget(StaticText3);
-  StaticText2 = MakeStaticText(
+  StaticText2 = MakeStaticTextAt531(
       Panel5, "StaticText2",
       QStringLiteral("Точный размер контейнера зависит от исходного изображения (максимальный размер показан в "
                      "статусной строке). Если нужно разместить как можно больше текстовой информации, то лучше "
@@ -164,7 +153,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   PageControl1->addTab(TabSheet2, QStringLiteral("Текст"));
   PageControl1->setCurrentIndex(1);
 
-  StaticText4 = MakeStaticText(
+  StaticText4 = MakeStaticTextAt531(
       GroupBox1, "StaticText4",
       QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."), 18);
   StaticText4->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -21,6 +21,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
+#include "ui/form_parts.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
 #include "ui/unit5.h"
@@ -40,24 +41,10 @@ void JpegOpenDialog::Customize(QFileDialog& dialog) {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int width, int icon) {
-  auto* button = new QPushButton(ImageList(icon), caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setFixedSize(width, 35);
-  return button;
-}
 
-// A word-wrapped text across the dialog, designed pixels high or more where the face needs more lines.
-QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int designed) {
-  constexpr int TextWidth = 478;
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const int needed =
-      label->fontMetrics().boundingRect(QRect(0, 0, TextWidth, 1000), Qt::TextWordWrap, text).height();
-  label->setFixedHeight(std::max(designed, needed));
-  return label;
+// The texts run across the whole 478-pixel dialog.
+QLabel* MakeStaticTextAt478(QWidget* parent, const char* name, const QString& text, int designed) {
+  return MakeStaticText(parent, name, text, 478, designed);
 }
 
 // A widget inside a layout that keeps margin pixels around it.
@@ -87,7 +74,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   Image2->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
   form->addWidget(Image2);
 
-  StaticText1 = MakeStaticText(this, "StaticText1",
+  StaticText1 = MakeStaticTextAt478(this, "StaticText1",
                                QStringLiteral("Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что "
                                               "был использован при сохранении). Нажмите на кнопку [Извлечь секрет из "
                                               "изображения]. "),
@@ -119,7 +106,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   group->addWidget(Image1, 1);
   form->addLayout(WithMargins(GroupBox2, 3), 1);
 
-  StaticText2 = MakeStaticText(
+  StaticText2 = MakeStaticTextAt478(
       this, "StaticText2", QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."), 18);
   form->addLayout(WithMargins(StaticText2, 3));
 
@@ -159,7 +146,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   panel1->addWidget(BitBtn4);
   form->addWidget(Panel1);
 
-  StaticText3 = MakeStaticText(this, "StaticText3",
+  StaticText3 = MakeStaticTextAt478(this, "StaticText3",
                                QStringLiteral("В случае ошибки, убедитесь в правильности введённого пароля, а также в "
                                               "том, что Вы используете ту же программу и версию."),
                                36);

@@ -17,6 +17,7 @@
 #include "picture/file_io.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
+#include "ui/form_parts.h"
 #include "ui/image_list.h"
 
 namespace quarnel {
@@ -51,17 +52,6 @@ Text CrLfTextFromMemo(const QString& memoText) {
   return out;
 }
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int icon) {
-  auto* button = new QPushButton(ImageList(icon), caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setFixedSize(100, 35);
-  return button;
-}
-
-}  // namespace
-
 TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Секрет"));
@@ -93,10 +83,10 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   auto* panel = new QHBoxLayout(Panel1);
   panel->setContentsMargins(3, 3, 3, 3);
   panel->setSpacing(3);
-  BitBtn1 = MakeButton(Panel1, "BitBtn1", QStringLiteral("Копировать"), 17);
-  BitBtn2 = MakeButton(Panel1, "BitBtn2", QStringLiteral("Сохранить"), 14);
-  BitBtn3 = MakeButton(Panel1, "BitBtn3", QStringLiteral("Очистить"), 5);
-  BitBtn4 = MakeButton(Panel1, "BitBtn4", QStringLiteral("Закрыть"), 4);
+  BitBtn1 = MakeButton(Panel1, "BitBtn1", QStringLiteral("Копировать"), 100, 17);
+  BitBtn2 = MakeButton(Panel1, "BitBtn2", QStringLiteral("Сохранить"), 100, 14);
+  BitBtn3 = MakeButton(Panel1, "BitBtn3", QStringLiteral("Очистить"), 100, 5);
+  BitBtn4 = MakeButton(Panel1, "BitBtn4", QStringLiteral("Закрыть"), 100, 4);
   panel->addWidget(BitBtn1);
   panel->addWidget(BitBtn2);
   panel->addWidget(BitBtn3);

@@ -1,0 +1,30 @@
+#include "ui/form_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "ui/image_list.h"
+
+namespace quarnel {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int width, int glyph) {
+  auto* button = new QPushButton(ImageList(glyph), caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setFixedSize(width, 35);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int textWidth, int designed) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const int needed =
+      label->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height();
+  label->setFixedHeight(std::max(designed, needed));
+  return label;
+}
+
+}  // namespace quarnel
