@@ -2,9 +2,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "cli/commands.h"
+#include "picture/file_io.h"
 
 namespace {
 
@@ -27,6 +29,21 @@ const char* const kUsage =
 
 }  // namespace
 
+namespace {
+
+int Dispatch(const std::string& command, const quarnel::cli::Args& args) {
+  using namespace quarnel::cli;
+  if (command == "info") return RunInfo(args);
+  if (command == "keygen") return RunKeygen(args);
+  if (command == "hide") return RunHide(args);
+  if (command == "reveal") return RunReveal(args);
+  std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
+  std::fputs(kUsage, stderr);
+  return ExitUsage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   using namespace quarnel::cli;
@@ -40,11 +57,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return ExitOk;
   }
-  if (command == "info") return RunInfo(args);
-  if (command == "keygen") return RunKeygen(args);
-  if (command == "hide") return RunHide(args);
-  if (command == "reveal") return RunReveal(args);
-  std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
-  std::fputs(kUsage, stderr);
-  return ExitUsage;
+  try {
+    return Dispatch(command, args);
+  } catch (const quarnel::FileError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return ExitIo;
+  } catch (const std::exception& e) {
+    // Whatever a command did not expect (no code-page converter, no memory) ends it with its reason.
+    std::fprintf(stderr, "Ошибка: %s\n", e.what());
+    return ExitRefused;
+  }
 }
