@@ -4,32 +4,11 @@
 #include <cstdint>
 
 #include "carrier/jpeg_steg.h"
+#include "fuzz_limits.h"
 #include "picture/codec.h"
 
-namespace {
-
-// Largest picture a frame header may claim here. Pictures up to the codec's limit decode, but one of
-// 100 M pixels takes seconds even when its data is missing, which is no finding and stalls the search.
-constexpr uint64_t FuzzMaxPixels = 4'000'000;
-
-// The size in the first frame header (SOFn), or 0 when there is none.
-uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i + 9 <= size; ++i) {
-    if (data[i] != 0xFF) continue;
-    const uint8_t m = data[i + 1];
-    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-      const uint64_t height = static_cast<uint64_t>(data[i + 5]) << 8 | data[i + 6];
-      const uint64_t width = static_cast<uint64_t>(data[i + 7]) << 8 | data[i + 8];
-      return width * height;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (ClaimedPixels(data, size) > FuzzMaxPixels) return 0;
+  if (quarnel::fuzzing::ClaimedPixels(data, size) > quarnel::fuzzing::FuzzMaxPixels) return 0;
 
   // A fresh session per input: a reused one keeps the tables of the previous stream, so a finding
   // would depend on the inputs before it.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_limits.h"
 #include "picture/codec.h"
 #include "picture/picture_readers.h"
 #include "platform/bitmap.h"
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quarnel::ReadPngPicture(data, size, picture);
         break;
       case 1: {
+        if (quarnel::fuzzing::ClaimedPixels(data, size) > quarnel::fuzzing::FuzzMaxPixels) return 0;
         quarnel::JpegDecoder decoder;
         decoder.Decode(data, size, picture);
         break;
