@@ -48,6 +48,51 @@ std::vector<uint8_t> PlainDecode(const std::vector<uint8_t>& jpeg, J_COLOR_SPACE
   return out;
 }
 
+// libjpeg used directly with only the settings the program promises: its defaults, the floating-point
+// forward DCT and the IJG quality scaling, fed blue-green-red rows.
+std::vector<uint8_t> PlainEncode(const Bitmap& picture, int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  cinfo.dct_method = JDCT_FLOAT;
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int32_t>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+TEST(JpegEncoding, BytesAreThoseOfPlainLibjpegWithTheSameSettings) {
+  Bitmap picture;
+  picture.SetSize(67, 45);  // not a multiple of the 16 x 16 MCU, so edge padding counts too
+  uint32_t state = 7;
+  for (size_t i = 0; i < picture.SizeBytes(); ++i) {
+    state = state * 1103515245u + 12345u;
+    picture.Bits()[i] = static_cast<uint8_t>(state >> 23);
+  }
+  JpegEncoder reused;
+  for (const int quality : {1, 50, 80, 90, 100}) {
+    MemoryStream stream;
+    reused.Encode(picture, stream, quality);
+    EXPECT_EQ(stream.Buffer(), PlainEncode(picture, quality)) << "quality " << quality;
+  }
+}
+
 TEST(JpegEncoding, WritesBaselineJfif420AndNothingElse) {
   const Bitmap picture = Gradient(40, 24);
   const std::vector<uint8_t> jpeg = Encode(picture, 90);
