@@ -124,6 +124,10 @@ TEST_F(WorkerStress, HopelessRunReportsEveryIterationAndWritesNothing) {
 }
 
 TEST_F(WorkerStress, CancelAndRestartManyTimes) {
+  // One worker first, so that threads a sanitizer's runtime starts with the first thread exist already.
+  PrepareHopelessRun(carrier_, output_);
+  Thread::New<EmbedWorker>(carrier_, seen_)->Terminate();
+  seen_.reports = 0;
   const int threadsBefore = ThreadCount();
   constexpr int Runs = 300;
   std::unique_ptr<EmbedWorker> worker;
