@@ -1,8 +1,12 @@
 // Limits that keep the fuzz targets searching rather than waiting.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 namespace quarnel::fuzzing {
 
@@ -10,18 +14,32 @@ namespace quarnel::fuzzing {
 // of 100 M pixels takes seconds even when its data is missing, which is no finding and stalls the search.
 inline constexpr uint64_t FuzzMaxPixels = 4'000'000;
 
-// The size in the first JPEG frame header (SOFn), or 0 when there is none.
+namespace detail {
+struct HeaderError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+inline void Quit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<HeaderError*>(cinfo->err)->jump, 1); }
+inline void Quiet(j_common_ptr) {}
+}  // namespace detail
+
+// The size that libjpeg itself reads from the frame header (so a marker-like pattern elsewhere cannot
+// mislead it), or 0 when it finds no header.
 inline uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i + 9 <= size; ++i) {
-    if (data[i] != 0xFF) continue;
-    const uint8_t m = data[i + 1];
-    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-      const uint64_t height = static_cast<uint64_t>(data[i + 5]) << 8 | data[i + 6];
-      const uint64_t width = static_cast<uint64_t>(data[i + 7]) << 8 | data[i + 8];
-      return width * height;
-    }
+  jpeg_decompress_struct cinfo{};
+  detail::HeaderError err{};
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = detail::Quit;
+  err.pub.output_message = detail::Quiet;
+  uint64_t pixels = 0;
+  jpeg_create_decompress(&cinfo);
+  if (setjmp(err.jump) == 0 && size > 0) {
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK)
+      pixels = static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height;
   }
-  return 0;
+  jpeg_destroy_decompress(&cinfo);
+  return pixels;
 }
 
 }  // namespace quarnel::fuzzing
