@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace quarnel::fuzzing {
 
@@ -39,6 +43,48 @@ inline uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
       pixels = static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height;
   }
   jpeg_destroy_decompress(&cinfo);
+  return pixels;
+}
+
+namespace detail {
+struct GifBytes {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+inline int ReadGif(GifFileType* gif, GifByteType* out, int n) {
+  auto* in = static_cast<GifBytes*>(gif->UserData);
+  const size_t take = std::min(static_cast<size_t>(n < 0 ? 0 : n), in->size - in->at);
+  std::memcpy(out, in->data + in->at, take);
+  in->at += take;
+  return static_cast<int>(take);
+}
+}  // namespace detail
+
+// The larger of the logical screen and the first frame that giflib reads from a GIF, or 0.
+inline uint64_t ClaimedGifPixels(const uint8_t* data, size_t size) {
+  detail::GifBytes in{data, size, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&in, detail::ReadGif, &error);
+  if (!gif) return 0;
+  uint64_t pixels = static_cast<uint64_t>(gif->SWidth > 0 ? gif->SWidth : 0) *
+                    static_cast<uint64_t>(gif->SHeight > 0 ? gif->SHeight : 0);
+  GifRecordType type;
+  while (DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_OK && gif->Image.Width > 0 && gif->Image.Height > 0)
+        pixels = std::max(pixels, static_cast<uint64_t>(gif->Image.Width) * static_cast<uint64_t>(gif->Image.Height));
+      break;
+    }
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
+      while (ext && DGifGetExtensionNext(gif, &ext) == GIF_OK) {
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
   return pixels;
 }
 

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2:
+        if (quarnel::fuzzing::ClaimedGifPixels(data, size) > quarnel::fuzzing::FuzzMaxPixels) return 0;
         quarnel::ReadGifPicture(data, size, picture);
         break;
       default:
