@@ -1,9 +1,11 @@
-// The two repair strategies side by side: whole embeddings on photographs of several sizes, at several
-// qualities and payload sizes. Prints one markdown row per case and a summary per strategy and quality.
+// The repair strategies side by side: whole embeddings on photographs and graphics of many kinds and
+// sizes, at several qualities and payload sizes. Prints one markdown row per case and a summary per
+// strategy and quality, with the residue test of every full-capacity picture beside a plain JPEG's.
 //
-//   bench_repair [--quick] [--quality=N]... [--strategy=nudge|shift] [--picture=NAME]...
+//   bench_repair [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--picture=NAME]...
 //
-// --quick keeps the two smaller pictures and the qualities 80, 90 and 100.
+// Without --strategy it runs shift and exact (nudge mostly ends at the iteration limit and is slow).
+// --quick keeps three small pictures and the qualities 80, 90 and 100.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,12 +32,35 @@ struct PictureCase {
   int32_t width, height;  // crop; 0 keeps the whole picture
 };
 
-// About 1.3, 2, 5 and 12 megapixels.
+// bench/fetch-photos.sh prepares these (sources and licences in bench/data/SOURCES): 1 to 20 megapixels,
+// JPEG and PNG sources, odd sides, portraits, dark and clipped-bright scenes, flat graphics, a screenshot.
 const PictureCase kPictures[] = {
     {"GreenMeadow.jpg", 0, 0},
+    {"flat-chart.png", 0, 0},
+    {"screenshot.png", 0, 0},
     {"Storm.jpg", 1920, 1080},
+    {"Storm-dark.png", 0, 0},
+    {"Dune-bright.png", 0, 0},
+    {"LadyBird.jpg", 2555, 1597},
+    {"RainDrops.jpg", 0, 0},
+    {"Aqua.jpg", 0, 0},
+    {"YellowFlower.jpg", 0, 0},
+    {"TwoWings.jpg", 0, 0},
     {"Wood.jpg", 0, 0},
+    {"Wood-portrait.png", 0, 0},
+    {"softwaves-grub.png", 0, 0},
+    {"Sway_Wallpaper_Blue_2048x1536_Portrait.png", 0, 0},
+    {"Fossa_by_Jasper_Roks.jpg", 0, 0},
+    {"string.jpg", 0, 0},
+    {"the-mouse.jpg", 0, 0},
+    {"firstgeneration.jpg", 0, 0},
+    {"2004default.jpg", 0, 0},
+    {"goldfish.png", 0, 0},
+    {"calla.png", 3699, 2399},
     {"Elephants_5640x3172.jpg", 4000, 3000},
+    {"Infinite-Sea_by_Aury88.jpg", 0, 0},
+    {"Painting-Colors_by__herobrine7gamer.jpg", 4001, 3001},
+    {"Kleiber_by_Lukas_Baubkus.jpg", 5999, 3333},
 };
 const int kQualities[] = {80, 85, 90, 95, 100};
 enum class PayloadSize { Hundred, Quarter, Full };
@@ -46,8 +71,47 @@ const char* PayloadName(PayloadSize p) {
 struct Options {
   std::vector<std::string> pictures;
   std::vector<int> qualities;
-  std::vector<RepairStrategy> strategies{RepairStrategy::Nudge, RepairStrategy::Shift};
+  std::vector<RepairStrategy> strategies;
 };
+
+// Two-sample chi-square of the residues (sum modulo 10) of the top-left 8 × 8 quadrant of every whole
+// block against the pooled other three quadrants: what anyone can compute from a picture.
+struct ResidueTest {
+  double chi2 = NAN;
+  bool passes = false;  // not rejected at p = 0.01
+};
+
+ResidueTest TestResidues(const unsigned char* bgr, int32_t width, int32_t height) {
+  double top[10] = {0}, others[10] = {0};
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  for (int32_t r = 0; r < height / 16; ++r)
+    for (int32_t c = 0; c < width / 16; ++c)
+      for (int q = 0; q < 4; ++q) {
+        const unsigned char* p = bgr + static_cast<size_t>(16 * r + 8 * (q / 2)) * rowBytes +
+                                 static_cast<size_t>(16 * c + 8 * (q % 2)) * 3;
+        int s = 0;
+        for (int y = 0; y < 8; ++y, p += rowBytes)
+          for (int x = 0; x < 24; ++x) s += p[x];
+        (q == 0 ? top : others)[s % 10] += 1;
+      }
+  double n1 = 0, n2 = 0;
+  for (int i = 0; i < 10; ++i) n1 += top[i], n2 += others[i];
+  ResidueTest t;
+  if (n1 == 0) return t;
+  double chi2 = 0;
+  int bins = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (top[i] + others[i] == 0) continue;
+    ++bins;
+    const double d = std::sqrt(n2 / n1) * top[i] - std::sqrt(n1 / n2) * others[i];
+    chi2 += d * d / (top[i] + others[i]);
+  }
+  // Chi-square quantiles at 0.99 for 1 to 9 degrees of freedom.
+  const double critical[] = {0, 6.635, 9.210, 11.345, 13.277, 15.086, 16.812, 18.475, 20.090, 21.666};
+  t.chi2 = chi2;
+  t.passes = bins < 2 || chi2 < critical[bins - 1];
+  return t;
+}
 
 struct Result {
   std::string picture;
@@ -59,6 +123,8 @@ struct Result {
   int iterations;
   double seconds;
   double psnrSource, psnrPlain;  // NaN when the run failed
+  int64_t predicted, predictedRight;  // blocks with an exact prediction, and those read back as predicted
+  ResidueTest residues, plainResidues;
 };
 
 double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
@@ -78,11 +144,13 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-const char* StrategyName(RepairStrategy s) { return s == RepairStrategy::Nudge ? "Nudge" : "Shift"; }
+const char* StrategyName(RepairStrategy s) {
+  return s == RepairStrategy::Nudge ? "nudge" : s == RepairStrategy::Shift ? "shift" : "exact";
+}
 
 Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<unsigned char>& plainPixels,
                int quality, PayloadSize size, RepairStrategy strategy, const std::string& outPath) {
-  Result r{name, quality, size, 0, strategy, false, 0, 0, NAN, NAN};
+  Result r{name, quality, size, 0, strategy, false, 0, 0, NAN, NAN, 0, 0, {}, {}};
   JPEG_STEG carrier;
   carrier.LoadBitmap(pic);
   carrier.Strategy = strategy;
@@ -102,6 +170,8 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   const EmbedOutcome outcome = RunEmbedLoop(carrier, EmbedHooks{});
   r.seconds = Seconds(t0);
   r.iterations = outcome == EmbedOutcome::Succeeded ? IterationCount + 1 : IterationCount.load();
+  r.predicted = carrier.PredictedBlocks;
+  r.predictedRight = carrier.PredictedRight;
   if (outcome != EmbedOutcome::Succeeded) return r;
 
   const std::vector<uint8_t> file = ReadWholeFile(FromUtf8(outPath), size_t{1} << 30);
@@ -118,45 +188,73 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   r.success = read == payload;
   r.psnrSource = Psnr(written.data(), pic.Bits(), written.size());
   r.psnrPlain = Psnr(written.data(), plainPixels.data(), written.size());
+  r.residues = TestResidues(written.data(), pic.Width(), pic.Height());
+  r.plainResidues = TestResidues(plainPixels.data(), pic.Width(), pic.Height());
   return r;
+}
+
+struct Totals {
+  int cases = 0, ok = 0, two = 0, three = 0, maxIt = 0, full = 0, fullPass = 0, plainPass = 0;
+  int64_t predicted = 0, right = 0;
+  std::vector<double> seconds, src, plain, versusShift;
+};
+
+Totals Tally(const std::vector<Result>& results, RepairStrategy s, int quality) {
+  Totals t;
+  for (const Result& r : results) {
+    if (r.strategy != s || (quality != 0 && r.quality != quality)) continue;
+    ++t.cases;
+    t.ok += r.success;
+    t.two += r.success && r.iterations <= 2;
+    t.three += r.success && r.iterations <= 3;
+    t.maxIt = std::max(t.maxIt, r.iterations);
+    t.predicted += r.predicted;
+    t.right += r.predictedRight;
+    t.seconds.push_back(r.seconds);
+    if (!r.success) continue;
+    t.src.push_back(r.psnrSource);
+    t.plain.push_back(r.psnrPlain);
+    if (r.payload == PayloadSize::Full) {
+      ++t.full;
+      t.fullPass += r.residues.passes;
+      t.plainPass += r.plainResidues.passes;
+    }
+    for (const Result& n : results)
+      if (n.strategy == RepairStrategy::Shift && s != RepairStrategy::Shift && n.success && n.quality == r.quality &&
+          n.picture == r.picture && n.payload == r.payload)
+        t.versusShift.push_back(r.psnrSource - n.psnrSource);
+  }
+  return t;
+}
+
+void PrintTotals(const char* strategy, const char* quality, const Totals& t) {
+  char accuracy[32] = "–", versus[64] = "–";
+  if (t.predicted > 0)
+    std::snprintf(accuracy, sizeof accuracy, "%.3f %%", 100.0 * static_cast<double>(t.right) / t.predicted);
+  if (!t.versusShift.empty())
+    std::snprintf(versus, sizeof versus, "%+.2f / %+.2f", Median(t.versusShift),
+                  *std::min_element(t.versusShift.begin(), t.versusShift.end()));
+  std::printf("| %s | %s | %d/%d | %d | %d | %d | %.2f | %s | %.2f | %s | %.2f | %d/%d (%d/%d) |\n", strategy, quality,
+              t.ok, t.cases, t.two, t.three, t.maxIt, Median(t.seconds), accuracy, Median(t.src), versus,
+              t.plain.empty() ? NAN : *std::min_element(t.plain.begin(), t.plain.end()), t.fullPass, t.full,
+              t.plainPass, t.full);
 }
 
 void PrintSummary(const std::vector<Result>& results, const Options& opt) {
   std::printf("\n## Summary per strategy and quality\n\n");
-  std::printf("| strategy | quality | cases | success | median iterations | max iterations | median PSNR vs source (dB) "
-              "| median PSNR vs plain JPEG (dB) | min PSNR vs plain JPEG (dB) | PSNR vs source minus Nudge's: median / worst (dB) |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| strategy | quality | success | 2 iterations | at most 3 | max iterations | median time (s) "
+              "| prediction accuracy | median PSNR vs source (dB) | vs source minus shift's: median / worst (dB) "
+              "| min PSNR vs plain JPEG (dB) | residue test passed, full capacity (plain JPEG) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (RepairStrategy s : opt.strategies) {
     for (int q : opt.qualities) {
-      std::vector<double> its, src, plain, diff;
-      int cases = 0, ok = 0, maxIt = 0;
-      for (const Result& r : results) {
-        if (r.strategy != s || r.quality != q) continue;
-        ++cases;
-        ok += r.success;
-        its.push_back(r.success ? r.iterations : IterationLimit + 1);
-        maxIt = std::max(maxIt, r.iterations);
-        if (!r.success) continue;
-        src.push_back(r.psnrSource);
-        plain.push_back(r.psnrPlain);
-        if (s == RepairStrategy::Nudge) continue;
-        for (const Result& n : results) {
-          if (n.strategy == RepairStrategy::Nudge && n.success && n.quality == q && n.picture == r.picture &&
-              n.payload == r.payload)
-            diff.push_back(r.psnrSource - n.psnrSource);
-        }
-      }
-      if (!cases) continue;
-      char diffText[64] = "–";
-      if (!diff.empty())
-        std::snprintf(diffText, sizeof diffText, "%+.3f / %+.3f (%zu)", Median(diff),
-                      *std::min_element(diff.begin(), diff.end()), diff.size());
-      std::printf("| %s | %d | %d | %d/%d | %.0f | %d | %.2f | %.2f | %.2f | %s |\n", StrategyName(s), q, cases, ok,
-                  cases, Median(its), maxIt, Median(src), Median(plain),
-                  plain.empty() ? NAN : *std::min_element(plain.begin(), plain.end()), diffText);
+      const Totals t = Tally(results, s, q);
+      if (t.cases) PrintTotals(StrategyName(s), std::to_string(q).c_str(), t);
     }
+    const Totals all = Tally(results, s, 0);
+    if (all.cases) PrintTotals(StrategyName(s), "all", all);
   }
-  std::printf("\nMedian iterations count a failed case as %d.\n", IterationLimit + 1);
+  std::printf("\nIterations count the final verifying round trip; a failed case counts %d.\n", IterationLimit);
 }
 
 int Main(int argc, char** argv) {
@@ -171,15 +269,19 @@ int Main(int argc, char** argv) {
     } else if (a.rfind("--picture=", 0) == 0) {
       opt.pictures.push_back(a.substr(10));
     } else if (a == "--strategy=nudge") {
-      opt.strategies = {RepairStrategy::Nudge};
+      opt.strategies.push_back(RepairStrategy::Nudge);
     } else if (a == "--strategy=shift") {
-      opt.strategies = {RepairStrategy::Shift};
+      opt.strategies.push_back(RepairStrategy::Shift);
+    } else if (a == "--strategy=exact") {
+      opt.strategies.push_back(RepairStrategy::Exact);
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--quality=N]... [--strategy=nudge|shift] [--picture=NAME]...\n",
+      std::fprintf(stderr,
+                   "usage: %s [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--picture=NAME]...\n",
                    argv[0]);
       return 2;
     }
   }
+  if (opt.strategies.empty()) opt.strategies = {RepairStrategy::Shift, RepairStrategy::Exact};
   if (opt.qualities.empty()) {
     if (quick) opt.qualities = {80, 90, 100};
     else opt.qualities.assign(std::begin(kQualities), std::end(kQualities));
@@ -187,14 +289,15 @@ int Main(int argc, char** argv) {
   std::vector<PictureCase> pictures;
   for (const PictureCase& p : kPictures) {
     const bool named = std::find(opt.pictures.begin(), opt.pictures.end(), p.file) != opt.pictures.end();
-    if (opt.pictures.empty() ? (!quick || pictures.size() < 2) : named) pictures.push_back(p);
+    if (opt.pictures.empty() ? (!quick || pictures.size() < 3) : named) pictures.push_back(p);
   }
   const std::string outPath =
       (std::filesystem::temp_directory_path() / ("bench_repair_" + std::to_string(::getpid()) + ".jpg")).string();
 
   std::vector<Result> results;
-  std::printf("| picture | size | quality | payload | strategy | result | iterations | time (s) | PSNR vs source (dB) "
-              "| PSNR vs plain JPEG (dB) |\n|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| picture | size | quality | payload | strategy | result | iterations | time (s) | predicted right "
+              "| PSNR vs source (dB) | PSNR vs plain JPEG (dB) | residue chi2 (plain JPEG) |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const PictureCase& p : pictures) {
     const Bitmap pic = LoadCropped(p.file, p.width, p.height);
@@ -211,9 +314,14 @@ int Main(int argc, char** argv) {
         for (RepairStrategy s : opt.strategies) {
           const Result r = RunCase(p.file, pic, plain, q, ps, s, outPath);
           results.push_back(r);
-          std::printf("| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %.2f | %.2f |\n", p.file.c_str(), size, q,
-                      PayloadName(ps), r.bytes, StrategyName(s), r.success ? "ok" : "FAILED", r.iterations, r.seconds,
-                      r.psnrSource, r.psnrPlain);
+          char predicted[48] = "–";
+          if (r.predicted > 0)
+            std::snprintf(predicted, sizeof predicted, "%lld/%lld", static_cast<long long>(r.predictedRight),
+                          static_cast<long long>(r.predicted));
+          std::printf("| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %s | %.2f | %.2f | %.1f%s (%.1f%s) |\n",
+                      p.file.c_str(), size, q, PayloadName(ps), r.bytes, StrategyName(s), r.success ? "ok" : "FAILED",
+                      r.iterations, r.seconds, predicted, r.psnrSource, r.psnrPlain, r.residues.chi2,
+                      r.residues.passes ? "" : "!", r.plainResidues.chi2, r.plainResidues.passes ? "" : "!");
           std::fflush(stdout);
         }
       }

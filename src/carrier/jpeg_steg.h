@@ -2,6 +2,7 @@
 // in-memory JPEG round trip and the repair pass that the embed-and-verify loop drives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,10 @@ using BitArray = std::vector<uint8_t>;
 enum class RepairStrategy {
   Nudge,  // up to three random pixels by a few levels each, never a pixel twice
   Shift,  // the whole 8 × 8 area by one common offset chosen from the sum that was read back
+  // Like Shift, but every candidate change runs through the codec's own luma path first, so the
+  // block's read-back sum is known exactly before the change is made; lands on a residue drawn from
+  // the picture's own spread.
+  Exact,
 };
 
 class JPEG_STEG {
@@ -40,12 +45,17 @@ class JPEG_STEG {
   PixelBuffer SourcePixels;    // the picture as loaded; ReadBytes reads it
   PixelBuffer WorkingPixels;   // what each encode encodes; the repair pass changes it
   PixelBuffer ReloadedPixels;  // the last in-memory JPEG, decoded
+  PixelBuffer ReloadedYcc;     // the same decode as Y, Cb, Cr before colour conversion
   BitArray WantedBits;
   BitArray ReadBits;
   PixelBuffer ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
   Bitmap WorkBitmap;
   MemoryStream JpegStream;     // bytes of the last encode
-  RepairStrategy Strategy = RepairStrategy::Shift;  // how RepairPass mends a wrong block
+  RepairStrategy Strategy = RepairStrategy::Exact;  // how RepairPass mends a wrong block
+  // Blocks the Exact repair changed with a predicted sum, and how many of them read back with exactly
+  // that sum at the next decode; kept over the carrier's life.
+  int64_t PredictedBlocks = 0;
+  int64_t PredictedRight = 0;
 
   // Bytes that a width × height picture can carry: whole 16 × 16 blocks, one bit each.
   static int32_t CapacityOf(int32_t width, int32_t height);
@@ -75,11 +85,23 @@ class JPEG_STEG {
   // source whose predicted sum carries the wanted bit. Ignores ModifiedMask, so a block can be
   // shifted again later; marks the pixels it changes. Falls back to NudgeBlock when nothing fits.
   void ShiftBlock(int32_t b);
+  // Repairs the listed wrong blocks with the Exact strategy.
+  void ExactRepair(const std::vector<int32_t>& wrong);
+
+  // Residue counts (sum modulo 10) of the three 8 × 8 quadrants of every whole block that no bit uses:
+  // what the picture's own sums look like after a plain round trip.
+  std::array<int64_t, 10> OtherQuadrantResidues(const PixelBuffer& pixels) const;
 
  private:
   // Shifts in a row that block i's bit has needed without reading back right (Shift only); once a
   // prediction has missed, the choice is spread so that a block cannot swing between two misses.
   std::vector<uint8_t> shiftMisses_;
+  // The read-back sum each block should show after the Exact repair changed it, -1 where none.
+  std::vector<int32_t> predictedSums_;
+  // Residue counts the Exact repair draws its targets from; empty until the first repair pass.
+  std::array<int64_t, 10> residueSpread_{};
+  bool spreadKnown_ = false;
+  LumaBlockRoundTrip roundTrip_;
   JpegEncoder encoder_;
   JpegDecoder decoder_;
 };

@@ -24,8 +24,8 @@ namespace {
 const char* const kHideUsage =
     "Использование: quarnel-cli hide ИЗОБРАЖЕНИЕ (--text ТЕКСТ | --text-file ФАЙЛ | --file ФАЙЛ)\n"
     "                 -o ВЫХОД [--quality 80..100] [--no-password | --password-file ФАЙЛ |\n"
-    "                 --password-stdin] [--key ФАЙЛ_КЛЮЧЕЙ] [--repair nudge|shift] [--force]\n"
-    "                 [--json] [--quiet]\n";
+    "                 --password-stdin] [--key ФАЙЛ_КЛЮЧЕЙ] [--repair nudge|shift|exact]\n"
+    "                 [--force] [--json] [--quiet]\n";
 
 const char* const kHideHelp =
     "\n"
@@ -41,8 +41,10 @@ const char* const kHideHelp =
     "  -o ВЫХОД               файл результата; \".jpg\" добавляется, если его нет\n"
     "  --quality N            качество JPEG от 80 до 100, по умолчанию 90\n"
     "  --key ФАЙЛ_КЛЮЧЕЙ      файл ключей; по умолчанию secret.key рядом с программой\n"
-    "  --repair nudge|shift   способ исправления блоков: nudge — несколько пикселей,\n"
-    "                         shift — весь блок; по умолчанию — как в окне программы\n"
+    "  --repair nudge|shift|exact\n"
+    "                         способ исправления блоков: nudge — несколько пикселей,\n"
+    "                         shift — весь блок, exact — весь блок с точным прогнозом;\n"
+    "                         по умолчанию — как в окне программы\n"
     "  --force                заменить существующий файл результата\n"
     "  --json                 вывести итог одним объектом JSON\n"
     "  --quiet                не показывать ход работы и сообщение об успехе\n"
@@ -131,8 +133,10 @@ int ParseHide(const Args& args, HideOptions& o, bool& help) {
         o.repair = RepairStrategy::Nudge;
       } else if (*value == "shift") {
         o.repair = RepairStrategy::Shift;
+      } else if (*value == "exact") {
+        o.repair = RepairStrategy::Exact;
       } else {
-        return UsageError("Способ исправления должен быть nudge или shift: " + *value);
+        return UsageError("Способ исправления должен быть nudge, shift или exact: " + *value);
       }
     } else {
       return UsageError("Неизвестный параметр: " + a);

@@ -42,6 +42,8 @@ class JpegEncoder {
   JpegEncoder& operator=(const JpegEncoder&) = delete;
   // Empties stream and writes the picture into it as a baseline 4:2:0 JFIF JPEG at quality (1..100).
   void Encode(const Bitmap& picture, MemoryStream& stream, int quality);
+  // Same for width × height pixels laid out as a Bitmap's (rows top to bottom, BGR, no padding).
+  void EncodePixels(const uint8_t* pixels, int32_t width, int32_t height, MemoryStream& stream, int quality);
 
  private:
   struct Session;
@@ -58,6 +60,27 @@ class JpegDecoder {
   // Decodes size bytes of JPEG into picture as 24 bits; throws PictureError on a bad stream, after
   // which picture holds no meaningful pixels (decode into a temporary to keep the old ones).
   void Decode(const uint8_t* data, size_t size, Bitmap& picture);
+  // Decodes a colour JPEG of exactly width × height into out (width × height × 3 bytes) as Y, Cb, Cr
+  // per pixel after upsampling, before colour conversion: YccToBgr (picture/ycc.h) of it is what
+  // Decode delivers. Throws PictureError for any other stream.
+  void DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out);
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+// Runs 8 × 8 blocks of luma samples through the luma path of the program's JPEG settings: the
+// encoder's transform and quantiser at a quality, then the decoder's inverse transform. A luma block
+// of a colour picture comes back from a real round trip exactly as a block does from this one.
+class LumaBlockRoundTrip {
+ public:
+  LumaBlockRoundTrip();
+  ~LumaBlockRoundTrip();
+  LumaBlockRoundTrip(const LumaBlockRoundTrip&) = delete;
+  LumaBlockRoundTrip& operator=(const LumaBlockRoundTrip&) = delete;
+  // blocks holds count blocks of 64 samples (rows first); out receives the decoded samples likewise.
+  void Run(const uint8_t* blocks, size_t count, int quality, uint8_t* out);
 
  private:
   struct Session;

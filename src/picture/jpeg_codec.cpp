@@ -141,6 +141,11 @@ JpegEncoder::~JpegEncoder() {
 }
 
 void JpegEncoder::Encode(const Bitmap& picture, MemoryStream& stream, int quality) {
+  EncodePixels(picture.Bits(), picture.Width(), picture.Height(), stream, quality);
+}
+
+void JpegEncoder::EncodePixels(const uint8_t* pixels, int32_t width, int32_t height, MemoryStream& stream,
+                               int quality) {
   Session& s = *session_;
   jpeg_compress_struct& cinfo = s.cinfo;
   stream.Clear();
@@ -153,8 +158,8 @@ void JpegEncoder::Encode(const Bitmap& picture, MemoryStream& stream, int qualit
     throw PictureError(WriteFailure(s.err.message));
   }
 
-  cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
-  cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
   // The bitmap's bytes are blue, green, red; libjpeg reads them in that order itself.
   cinfo.in_color_space = JCS_EXT_BGR;
@@ -183,8 +188,9 @@ void JpegEncoder::Encode(const Bitmap& picture, MemoryStream& stream, int qualit
   cinfo.write_Adobe_marker = FALSE;
 
   jpeg_start_compress(&cinfo, TRUE);
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int32_t>(cinfo.next_scanline)));
+    JSAMPROW row = const_cast<JSAMPROW>(pixels + rowBytes * cinfo.next_scanline);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -290,6 +296,168 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
   } catch (...) {
     jpeg_abort_decompress(&cinfo);
     throw;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void JpegDecoder::DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out) {
+  Session& s = *session_;
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  s.err.message[0] = '\0';
+
+  if (setjmp(s.err.jump)) {
+    jpeg_abort_decompress(&cinfo);
+    throw PictureError(ReadFailure(s.err.message));
+  }
+  if (size == 0) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "empty input");
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.jpeg_color_space != JCS_YCbCr || cinfo.num_components != 3 ||
+      cinfo.image_width != static_cast<JDIMENSION>(width) || cinfo.image_height != static_cast<JDIMENSION>(height))
+    FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "not the expected colour picture");
+  // The settings of Decode, with the colour conversion left out.
+  cinfo.out_color_space = JCS_YCbCr;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 1;
+  cinfo.dct_method = JDCT_FLOAT;
+  cinfo.do_fancy_upsampling = TRUE;
+  cinfo.do_block_smoothing = TRUE;
+  cinfo.quantize_colors = FALSE;
+  cinfo.buffered_image = FALSE;
+  cinfo.raw_data_out = FALSE;
+  jpeg_start_decompress(&cinfo);
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - first);
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + rowBytes * (first + i);
+    if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
+      FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "scan line not delivered");
+  }
+  jpeg_finish_decompress(&cinfo);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Blocks side by side in one strip row of the greyscale picture that carries them.
+constexpr size_t kStripBlocks = 64;
+
+}  // namespace
+
+struct LumaBlockRoundTrip::Session {
+  jpeg_compress_struct enc;
+  ErrorManager encErr;
+  StreamDestination dest;
+  jpeg_decompress_struct dec;
+  ErrorManager decErr;
+  std::vector<uint8_t> picture;  // the blocks laid out as a greyscale picture
+  std::vector<uint8_t> stream;
+  bool encCreated = false;
+  bool decCreated = false;
+
+  void Encode(int32_t width, int32_t height, int quality);
+  void Decode(int32_t width, int32_t height);
+};
+
+LumaBlockRoundTrip::LumaBlockRoundTrip() : session_(std::make_unique<Session>()) {
+  Session& s = *session_;
+  std::memset(&s.enc, 0, sizeof s.enc);
+  std::memset(&s.dec, 0, sizeof s.dec);
+  InitErrorManager(s.encErr);
+  InitErrorManager(s.decErr);
+  s.enc.err = &s.encErr.pub;
+  s.dec.err = &s.decErr.pub;
+  if (setjmp(s.encErr.jump)) throw PictureError(WriteFailure(s.encErr.message));
+  jpeg_create_compress(&s.enc);
+  s.encCreated = true;
+  s.dest.pub.init_destination = InitDestination;
+  s.dest.pub.empty_output_buffer = EmptyOutputBuffer;
+  s.dest.pub.term_destination = TermDestination;
+  s.dest.buffer = &s.stream;
+  s.enc.dest = &s.dest.pub;
+  if (setjmp(s.decErr.jump)) throw PictureError(ReadFailure(s.decErr.message));
+  jpeg_create_decompress(&s.dec);
+  s.decCreated = true;
+}
+
+LumaBlockRoundTrip::~LumaBlockRoundTrip() {
+  if (!session_) return;
+  if (session_->encCreated) jpeg_destroy_compress(&session_->enc);
+  if (session_->decCreated) jpeg_destroy_decompress(&session_->dec);
+}
+
+void LumaBlockRoundTrip::Session::Encode(int32_t width, int32_t height, int quality) {
+  stream.clear();
+  encErr.message[0] = '\0';
+  if (setjmp(encErr.jump)) {
+    jpeg_abort_compress(&enc);
+    throw PictureError(WriteFailure(encErr.message));
+  }
+  enc.image_width = static_cast<JDIMENSION>(width);
+  enc.image_height = static_cast<JDIMENSION>(height);
+  enc.input_components = 1;
+  enc.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&enc);
+  // The colour encoder's luma settings: the same transform and the same luminance table.
+  enc.dct_method = JDCT_FLOAT;
+  jpeg_set_quality(&enc, quality, TRUE);
+  enc.optimize_coding = FALSE;
+  enc.smoothing_factor = 0;
+  jpeg_start_compress(&enc, TRUE);
+  while (enc.next_scanline < enc.image_height) {
+    JSAMPROW rows[8];
+    for (int i = 0; i < 8; ++i) rows[i] = picture.data() + static_cast<size_t>(width) * (enc.next_scanline + i);
+    jpeg_write_scanlines(&enc, rows, 8);
+  }
+  jpeg_finish_compress(&enc);
+}
+
+void LumaBlockRoundTrip::Session::Decode(int32_t width, int32_t height) {
+  decErr.message[0] = '\0';
+  if (setjmp(decErr.jump)) {
+    jpeg_abort_decompress(&dec);
+    throw PictureError(ReadFailure(decErr.message));
+  }
+  jpeg_mem_src(&dec, stream.data(), static_cast<unsigned long>(stream.size()));
+  jpeg_read_header(&dec, TRUE);
+  if (dec.image_width != static_cast<JDIMENSION>(width) || dec.image_height != static_cast<JDIMENSION>(height))
+    FailWith(reinterpret_cast<j_common_ptr>(&dec), "round trip changed the size");
+  dec.out_color_space = JCS_GRAYSCALE;
+  dec.dct_method = JDCT_FLOAT;
+  dec.do_block_smoothing = TRUE;
+  jpeg_start_decompress(&dec);
+  while (dec.output_scanline < dec.output_height) {
+    JSAMPROW rows[8];
+    const JDIMENSION first = dec.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(8, dec.output_height - first);
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = picture.data() + static_cast<size_t>(width) * (first + i);
+    if (jpeg_read_scanlines(&dec, rows, n) == 0)
+      FailWith(reinterpret_cast<j_common_ptr>(&dec), "scan line not delivered");
+  }
+  jpeg_finish_decompress(&dec);
+}
+
+void LumaBlockRoundTrip::Run(const uint8_t* blocks, size_t count, int quality, uint8_t* out) {
+  if (count == 0) return;
+  Session& s = *session_;
+  const size_t across = std::min(count, kStripBlocks);
+  const size_t down = (count + across - 1) / across;
+  const int32_t width = static_cast<int32_t>(8 * across);
+  const int32_t height = static_cast<int32_t>(8 * down);
+  s.picture.assign(static_cast<size_t>(width) * height, 128);
+  for (size_t b = 0; b < count; ++b) {
+    uint8_t* corner = s.picture.data() + (b / across) * 8 * width + (b % across) * 8;
+    for (int y = 0; y < 8; ++y) std::memcpy(corner + static_cast<size_t>(y) * width, blocks + 64 * b + 8 * y, 8);
+  }
+  s.Encode(width, height, quality);
+  s.Decode(width, height);
+  for (size_t b = 0; b < count; ++b) {
+    const uint8_t* corner = s.picture.data() + (b / across) * 8 * width + (b % across) * 8;
+    for (int y = 0; y < 8; ++y) std::memcpy(out + 64 * b + 8 * y, corner + static_cast<size_t>(y) * width, 8);
   }
 }
 

@@ -157,7 +157,7 @@ TEST_P(ShiftEmbed, FullCapacityRoundTripsThroughTheFile) {
   ASSERT_EQ(photo.Width(), 960);
   TempDir dir;
   JPEG_STEG carrier;
-  EXPECT_EQ(carrier.Strategy, RepairStrategy::Shift) << "the default";
+  carrier.Strategy = RepairStrategy::Shift;
   carrier.LoadBitmap(photo);
   carrier.Quality = GetParam();
   carrier.FileName = FromUtf8(dir.File("out.jpg"));

@@ -1,0 +1,51 @@
+#include "picture/ycc.h"
+
+#include <array>
+
+namespace quarnel {
+
+namespace {
+
+// 16-bit fixed point, rounded to nearest, as the decoder builds its tables.
+constexpr int32_t Fix(double x) { return static_cast<int32_t>(x * 65536.0 + 0.5); }
+constexpr int32_t kHalf = 1 << 15;
+
+struct Tables {
+  std::array<int16_t, 256> crRed, cbBlue;
+  std::array<int32_t, 256> crGreen, cbGreen;
+  Tables() {
+    for (int i = 0; i < 256; ++i) {
+      const int32_t x = i - 128;
+      // Arithmetic shifts of negative products, as the decoder does on every platform we build for.
+      crRed[i] = static_cast<int16_t>((Fix(1.40200) * x + kHalf) >> 16);
+      cbBlue[i] = static_cast<int16_t>((Fix(1.77200) * x + kHalf) >> 16);
+      crGreen[i] = -Fix(0.71414) * x;
+      cbGreen[i] = -Fix(0.34414) * x + kHalf;
+    }
+  }
+};
+
+const Tables& ConversionTables() {
+  static const Tables tables;
+  return tables;
+}
+
+}  // namespace
+
+ChromaTerms ChromaTermsOf(uint8_t cb, uint8_t cr) {
+  const Tables& t = ConversionTables();
+  return {t.cbBlue[cb], (t.cbGreen[cb] + t.crGreen[cr]) >> 16, t.crRed[cr]};
+}
+
+void YccToBgr(const uint8_t* ycc, uint8_t* bgr, size_t count) {
+  const Tables& t = ConversionTables();
+  for (size_t i = 0; i < count; ++i, ycc += 3, bgr += 3) {
+    const int y = ycc[0];
+    const uint8_t cb = ycc[1], cr = ycc[2];
+    bgr[0] = ClampChannel(y + t.cbBlue[cb]);
+    bgr[1] = ClampChannel(y + ((t.cbGreen[cb] + t.crGreen[cr]) >> 16));
+    bgr[2] = ClampChannel(y + t.crRed[cr]);
+  }
+}
+
+}  // namespace quarnel
