@@ -93,6 +93,10 @@ class JPEG_STEG {
   std::array<int64_t, 10> OtherQuadrantResidues(const PixelBuffer& pixels) const;
 
  private:
+  // The residue of bit's half, among the reachable ones, that the Exact repair should land on; -1
+  // when none is reachable.
+  int PickResidue(const std::array<bool, 10>& reachable, int bit) const;
+
   // Shifts in a row that block i's bit has needed without reading back right (Shift only); once a
   // prediction has missed, the choice is spread so that a block cannot swing between two misses.
   std::vector<uint8_t> shiftMisses_;
@@ -101,6 +105,7 @@ class JPEG_STEG {
   // Residue counts the Exact repair draws its targets from; empty until the first repair pass.
   std::array<int64_t, 10> residueSpread_{};
   bool spreadKnown_ = false;
+  std::array<int64_t, 10> landedResidues_{};  // residues the Exact repair has landed blocks on
   LumaBlockRoundTrip roundTrip_;
   JpegEncoder encoder_;
   JpegDecoder decoder_;
