@@ -44,8 +44,10 @@ class JPEG_STEG {
   int32_t Capacity = 0;   // (Columns × Rows) / 8 bytes
   PixelBuffer SourcePixels;    // the picture as loaded; ReadBytes reads it
   PixelBuffer WorkingPixels;   // what each encode encodes; the repair pass changes it
-  PixelBuffer ReloadedPixels;  // the last in-memory JPEG, decoded
-  PixelBuffer ReloadedYcc;     // the same decode as Y, Cb, Cr before colour conversion
+  // The last in-memory JPEG, decoded; up to date in the top-left 8 × 8 area of every block that
+  // carries a bit, which is all that reading needs.
+  PixelBuffer ReloadedPixels;
+  PixelBuffer ReloadedYcc;  // the whole last decode as Y, Cb, Cr, before colour conversion
   BitArray WantedBits;
   BitArray ReadBits;
   PixelBuffer ModifiedMask;  // 1 at the blue byte of every pixel the repair pass changed
@@ -88,14 +90,13 @@ class JPEG_STEG {
   // Repairs the listed wrong blocks with the Exact strategy.
   void ExactRepair(const std::vector<int32_t>& wrong);
 
-  // Residue counts (sum modulo 10) of the three 8 × 8 quadrants of every whole block that no bit uses:
-  // what the picture's own sums look like after a plain round trip.
-  std::array<int64_t, 10> OtherQuadrantResidues(const PixelBuffer& pixels) const;
-
  private:
   // The residue of bit's half, among the reachable ones, that the Exact repair should land on; -1
   // when none is reachable.
   int PickResidue(const std::array<bool, 10>& reachable, int bit) const;
+  // Residue counts (sum modulo 10) of the other three 8 × 8 quadrants of whole blocks spread over the
+  // last decode: what the picture's own sums look like, since nothing changes those quadrants.
+  std::array<int64_t, 10> OtherQuadrantResidues() const;
 
   // Shifts in a row that block i's bit has needed without reading back right (Shift only); once a
   // prediction has missed, the choice is spread so that a block cannot swing between two misses.
