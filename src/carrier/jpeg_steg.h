@@ -89,6 +89,9 @@ class JPEG_STEG {
   void ShiftBlock(int32_t b);
   // Repairs the listed wrong blocks with the Exact strategy.
   void ExactRepair(const std::vector<int32_t>& wrong);
+  // Mends block b, which no equal change can, with a clamped one predicted from a round trip of the
+  // units around it; false, nothing changed, when none within reach carries the bit.
+  bool ClampedRepair(int32_t b);
 
  private:
   // The residue of bit's half, among the reachable ones, that the Exact repair should land on; -1
@@ -108,6 +111,9 @@ class JPEG_STEG {
   bool spreadKnown_ = false;
   std::array<int64_t, 10> landedResidues_{};  // residues the Exact repair has landed blocks on
   LumaBlockRoundTrip roundTrip_;
+  // The units around a block for ClampedRepair: pixels, their JPEG and its YCbCr decode.
+  std::vector<uint8_t> windowPixels_, windowYcc_;
+  MemoryStream windowStream_;
   JpegEncoder encoder_;
   JpegDecoder decoder_;
 };
