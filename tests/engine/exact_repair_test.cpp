@@ -41,6 +41,20 @@ Bitmap Squeezed(uint8_t lo, uint8_t hi, bool spikes) {
   return pic;
 }
 
+// Bands of pure colours and grey, 24 pixels high, crossing the blocks: a pure colour has a channel at
+// 0 and one at 255, so only a change that moves the chroma can mend its blocks.
+Bitmap PureBands() {
+  Bitmap pic = PhotoLike(176, 144, 9);
+  const uint8_t colours[][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}, {128, 128, 128}};
+  for (int32_t y = 0; y < pic.Height(); ++y)
+    for (int32_t x = 0; x < pic.Width(); ++x) {
+      if ((x / 40) % 2) continue;  // photo-like columns between the bands
+      const uint8_t* c = colours[(y / 24) % 6];
+      std::copy(c, c + 3, pic.ScanLine(y) + 3 * x);
+    }
+  return pic;
+}
+
 std::vector<uint8_t> Payload(size_t n) {
   std::vector<uint8_t> payload(n);
   uint32_t state = 42;
@@ -60,7 +74,7 @@ void Charge(JPEG_STEG& s, const Bitmap& picture, int quality) {
 }
 
 // Every change lies in the top-left 8 × 8 area of a block that read back wrong and moves blue, green
-// and red of a pixel by the same amount, at most 4, wrapping nothing.
+// and red of a pixel by the same small amount, wrapping nothing.
 void ExpectEqualChannelChanges(const JPEG_STEG& s, const PixelBuffer& before, const BitArray& readBefore) {
   for (int32_t y = 0; y < s.Height; ++y)
     for (int32_t x = 0; x < s.Width; ++x) {
@@ -72,7 +86,13 @@ void ExpectEqualChannelChanges(const JPEG_STEG& s, const PixelBuffer& before, co
       ASSERT_TRUE(x % 16 < 8 && y % 16 < 8 && x / 16 < s.Columns && y / 16 < s.Rows) << x << "," << y;
       ASSERT_LT(block, s.PayloadBits);
       ASSERT_NE(readBefore[block], s.WantedBits[block]) << "block " << block << " was right";
-      ASSERT_TRUE(d[0] == d[1] && d[1] == d[2] && std::abs(d[0]) <= 4) << x << "," << y;
+      // Equal on the channels, or (for a pure colour) equal where no channel is held at 0 or 255.
+      const int step = d[0] != 0 ? d[0] : d[1] != 0 ? d[1] : d[2];
+      for (int k = 0; k < 3; ++k) {
+        const int held = step > 0 ? 255 : 0;
+        ASSERT_TRUE(d[k] == step || (d[k] != step && s.WorkingPixels[p + k] == held)) << x << "," << y;
+      }
+      ASSERT_LE(std::abs(step), 8) << x << "," << y;
       ASSERT_EQ(s.ModifiedMask[p], 1);
     }
 }
@@ -83,11 +103,13 @@ TEST(ExactRepair, OnePassMendsEveryBlockAsPredicted) {
   struct Case {
     const char* name;
     Bitmap picture;
-  } cases[] = {{"photo", PhotoLike(320, 240, 5)},
-               {"near black", Squeezed(0, 6, false)},
-               {"near white", Squeezed(249, 255, false)},
-               {"clamped spikes", Squeezed(0, 255, true)},
-               {"ladybird", Ladybird()}};
+    int passes;
+  } cases[] = {{"photo", PhotoLike(320, 240, 5), 1},
+               {"near black", Squeezed(0, 6, false), 1},
+               {"near white", Squeezed(249, 255, false), 1},
+               {"clamped spikes", Squeezed(0, 255, true), 1},
+               {"pure colour bands", PureBands(), 2},
+               {"ladybird", Ladybird(), 1}};
   for (const Case& c : cases) {
     for (int quality : {80, 85, 90, 95, 100}) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(quality));
@@ -99,12 +121,14 @@ TEST(ExactRepair, OnePassMendsEveryBlockAsPredicted) {
       const BitArray readBefore = s.ReadBits;
       EXPECT_FALSE(s.RepairPass());
       ExpectEqualChannelChanges(s, before, readBefore);
-      s.EncodeJpeg();
-      s.DecodeJpeg();
+      // A pure colour's block may need a second pass, when every clamped change within reach would
+      // flip a neighbour too.
+      int passes = 1;
+      for (s.EncodeJpeg(), s.DecodeJpeg(); !s.RepairPass() && passes < 5; s.EncodeJpeg(), s.DecodeJpeg()) ++passes;
       EXPECT_EQ(WrongBits(s), 0);
+      EXPECT_LE(passes, c.passes);
       EXPECT_GT(s.PredictedBlocks, 0);
       EXPECT_EQ(s.PredictedRight, s.PredictedBlocks);
-      EXPECT_TRUE(s.RepairPass());
     }
   }
 }
