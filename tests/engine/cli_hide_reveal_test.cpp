@@ -423,7 +423,8 @@ TEST_F(CliHideReveal, KeyFileBesideTheExecutable) {
 }
 
 TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
-  // Large enough that the embedding is still running when the signal comes.
+  // Large enough, and with the slow single-pixel repair, that the embedding is still running when the
+  // signal comes (the default repair is done in two round trips).
   const Bitmap big = testing::PhotoLike(2400, 2400, 3);
   SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
   fs::create_directory(Dir("work"));
@@ -432,7 +433,7 @@ TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
     RunOptions o;
     o.cwd = Dir("work");
     const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "cancelled",
-                             "--key", key, "--no-password", "--json"},
+                             "--key", key, "--no-password", "--json", "--repair", "nudge"},
                             o, File("io/out"), File("io/err"));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
