@@ -2,7 +2,7 @@
 // sizes, at several qualities and payload sizes. Prints one markdown row per case and a summary per
 // strategy and quality, with the residue test of every full-capacity picture beside a plain JPEG's.
 //
-//   bench_repair [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--picture=NAME]...
+//   bench_repair [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--payload=full] [--picture=NAME]...
 //
 // Without --strategy it runs shift and exact (nudge mostly ends at the iteration limit and is slow).
 // --quick keeps three small pictures and the qualities 80, 90 and 100.
@@ -72,6 +72,7 @@ struct Options {
   std::vector<std::string> pictures;
   std::vector<int> qualities;
   std::vector<RepairStrategy> strategies;
+  std::vector<PayloadSize> payloads;
 };
 
 // Two-sample chi-square of the residues (sum modulo 10) of the top-left 8 × 8 quadrant of every whole
@@ -79,6 +80,11 @@ struct Options {
 struct ResidueTest {
   double chi2 = NAN;
   bool passes = false;  // not rejected at p = 0.01
+  // The same test within each half of the residues (0-4 and 5-9) separately, summed: the share of
+  // each half is the payload's (a bit is the half), so only the spread inside the halves is the
+  // repair's to match.
+  double withinChi2 = NAN;
+  bool withinPasses = false;
 };
 
 ResidueTest TestResidues(const unsigned char* bgr, int32_t width, int32_t height) {
@@ -94,22 +100,29 @@ ResidueTest TestResidues(const unsigned char* bgr, int32_t width, int32_t height
           for (int x = 0; x < 24; ++x) s += p[x];
         (q == 0 ? top : others)[s % 10] += 1;
       }
-  double n1 = 0, n2 = 0;
-  for (int i = 0; i < 10; ++i) n1 += top[i], n2 += others[i];
-  ResidueTest t;
-  if (n1 == 0) return t;
-  double chi2 = 0;
-  int bins = 0;
-  for (int i = 0; i < 10; ++i) {
-    if (top[i] + others[i] == 0) continue;
-    ++bins;
-    const double d = std::sqrt(n2 / n1) * top[i] - std::sqrt(n1 / n2) * others[i];
-    chi2 += d * d / (top[i] + others[i]);
-  }
-  // Chi-square quantiles at 0.99 for 1 to 9 degrees of freedom.
+  // Two-sample chi-square over bins first..last-1; dof receives the degrees of freedom.
+  auto chiSquare = [&](int first, int last, int& dof) {
+    double n1 = 0, n2 = 0, chi2 = 0;
+    for (int i = first; i < last; ++i) n1 += top[i], n2 += others[i];
+    dof = 0;
+    if (n1 == 0 || n2 == 0) return 0.0;
+    for (int i = first; i < last; ++i) {
+      if (top[i] + others[i] == 0) continue;
+      ++dof;
+      const double d = std::sqrt(n2 / n1) * top[i] - std::sqrt(n1 / n2) * others[i];
+      chi2 += d * d / (top[i] + others[i]);
+    }
+    dof = std::max(dof - 1, 0);
+    return chi2;
+  };
+  // Chi-square quantiles at 0.99 for 0 to 9 degrees of freedom.
   const double critical[] = {0, 6.635, 9.210, 11.345, 13.277, 15.086, 16.812, 18.475, 20.090, 21.666};
-  t.chi2 = chi2;
-  t.passes = bins < 2 || chi2 < critical[bins - 1];
+  ResidueTest t;
+  int dof = 0, dofLow = 0, dofHigh = 0;
+  t.chi2 = chiSquare(0, 10, dof);
+  t.passes = dof == 0 || t.chi2 < critical[dof];
+  t.withinChi2 = chiSquare(0, 5, dofLow) + chiSquare(5, 10, dofHigh);
+  t.withinPasses = dofLow + dofHigh == 0 || t.withinChi2 < critical[dofLow + dofHigh];
   return t;
 }
 
@@ -195,6 +208,7 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
 
 struct Totals {
   int cases = 0, ok = 0, two = 0, three = 0, maxIt = 0, full = 0, fullPass = 0, plainPass = 0;
+  int withinPass = 0, plainWithinPass = 0;
   int64_t predicted = 0, right = 0;
   std::vector<double> seconds, src, plain, versusShift;
 };
@@ -218,6 +232,8 @@ Totals Tally(const std::vector<Result>& results, RepairStrategy s, int quality) 
       ++t.full;
       t.fullPass += r.residues.passes;
       t.plainPass += r.plainResidues.passes;
+      t.withinPass += r.residues.withinPasses;
+      t.plainWithinPass += r.plainResidues.withinPasses;
     }
     for (const Result& n : results)
       if (n.strategy == RepairStrategy::Shift && s != RepairStrategy::Shift && n.success && n.quality == r.quality &&
@@ -234,18 +250,19 @@ void PrintTotals(const char* strategy, const char* quality, const Totals& t) {
   if (!t.versusShift.empty())
     std::snprintf(versus, sizeof versus, "%+.2f / %+.2f", Median(t.versusShift),
                   *std::min_element(t.versusShift.begin(), t.versusShift.end()));
-  std::printf("| %s | %s | %d/%d | %d | %d | %d | %.2f | %s | %.2f | %s | %.2f | %d/%d (%d/%d) |\n", strategy, quality,
-              t.ok, t.cases, t.two, t.three, t.maxIt, Median(t.seconds), accuracy, Median(t.src), versus,
-              t.plain.empty() ? NAN : *std::min_element(t.plain.begin(), t.plain.end()), t.fullPass, t.full,
-              t.plainPass, t.full);
+  std::printf("| %s | %s | %d/%d | %d | %d | %d | %.2f | %s | %.2f | %s | %.2f | %d/%d (%d/%d) | %d/%d (%d/%d) |\n",
+              strategy, quality, t.ok, t.cases, t.two, t.three, t.maxIt, Median(t.seconds), accuracy, Median(t.src),
+              versus, t.plain.empty() ? NAN : *std::min_element(t.plain.begin(), t.plain.end()), t.fullPass, t.full,
+              t.plainPass, t.full, t.withinPass, t.full, t.plainWithinPass, t.full);
 }
 
 void PrintSummary(const std::vector<Result>& results, const Options& opt) {
   std::printf("\n## Summary per strategy and quality\n\n");
   std::printf("| strategy | quality | success | 2 iterations | at most 3 | max iterations | median time (s) "
               "| prediction accuracy | median PSNR vs source (dB) | vs source minus shift's: median / worst (dB) "
-              "| min PSNR vs plain JPEG (dB) | residue test passed, full capacity (plain JPEG) |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "| min PSNR vs plain JPEG (dB) | residue test passed, full capacity (plain JPEG) "
+              "| within halves (plain JPEG) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (RepairStrategy s : opt.strategies) {
     for (int q : opt.qualities) {
       const Totals t = Tally(results, s, q);
@@ -274,14 +291,18 @@ int Main(int argc, char** argv) {
       opt.strategies.push_back(RepairStrategy::Shift);
     } else if (a == "--strategy=exact") {
       opt.strategies.push_back(RepairStrategy::Exact);
+    } else if (a == "--payload=full") {
+      opt.payloads.push_back(PayloadSize::Full);
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--picture=NAME]...\n",
+                   "usage: %s [--quick] [--quality=N]... [--strategy=nudge|shift|exact]... [--payload=full] "
+                   "[--picture=NAME]...\n",
                    argv[0]);
       return 2;
     }
   }
   if (opt.strategies.empty()) opt.strategies = {RepairStrategy::Shift, RepairStrategy::Exact};
+  if (opt.payloads.empty()) opt.payloads = {PayloadSize::Hundred, PayloadSize::Quarter, PayloadSize::Full};
   if (opt.qualities.empty()) {
     if (quick) opt.qualities = {80, 90, 100};
     else opt.qualities.assign(std::begin(kQualities), std::end(kQualities));
@@ -296,8 +317,8 @@ int Main(int argc, char** argv) {
 
   std::vector<Result> results;
   std::printf("| picture | size | quality | payload | strategy | result | iterations | time (s) | predicted right "
-              "| PSNR vs source (dB) | PSNR vs plain JPEG (dB) | residue chi2 (plain JPEG) |\n"
-              "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "| PSNR vs source (dB) | PSNR vs plain JPEG (dB) | residue chi2 (plain JPEG) | within halves (plain JPEG) |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const PictureCase& p : pictures) {
     const Bitmap pic = LoadCropped(p.file, p.width, p.height);
@@ -310,7 +331,7 @@ int Main(int argc, char** argv) {
     for (int q : opt.qualities) {
       std::vector<unsigned char> plain;
       PlainDecode(PlainEncode(pic, q), plain);
-      for (PayloadSize ps : {PayloadSize::Hundred, PayloadSize::Quarter, PayloadSize::Full}) {
+      for (PayloadSize ps : opt.payloads) {
         for (RepairStrategy s : opt.strategies) {
           const Result r = RunCase(p.file, pic, plain, q, ps, s, outPath);
           results.push_back(r);
@@ -318,10 +339,13 @@ int Main(int argc, char** argv) {
           if (r.predicted > 0)
             std::snprintf(predicted, sizeof predicted, "%lld/%lld", static_cast<long long>(r.predictedRight),
                           static_cast<long long>(r.predicted));
-          std::printf("| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %s | %.2f | %.2f | %.1f%s (%.1f%s) |\n",
+          std::printf("| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %s | %.2f | %.2f | %.1f%s (%.1f%s) "
+                      "| %.1f%s (%.1f%s) |\n",
                       p.file.c_str(), size, q, PayloadName(ps), r.bytes, StrategyName(s), r.success ? "ok" : "FAILED",
                       r.iterations, r.seconds, predicted, r.psnrSource, r.psnrPlain, r.residues.chi2,
-                      r.residues.passes ? "" : "!", r.plainResidues.chi2, r.plainResidues.passes ? "" : "!");
+                      r.residues.passes ? "" : "!", r.plainResidues.chi2, r.plainResidues.passes ? "" : "!",
+                      r.residues.withinChi2, r.residues.withinPasses ? "" : "!", r.plainResidues.withinChi2,
+                      r.plainResidues.withinPasses ? "" : "!");
           std::fflush(stdout);
         }
       }
