@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "carrier/jpeg_steg.h"
+#include "cli/cli_common.h"
 #include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "picture/codec.h"
@@ -52,18 +53,12 @@ int RunInfo(const Args& args) {
   std::vector<Info> infos;
   for (const std::string& file : files) {
     Bitmap picture;
-    try {
-      if (!LoadPictureFile(picture, FromUtf8(file))) {
-        PrintError(file + ": файл отсутствует или его формат не поддерживается");
-        status = ExitRefused;
-        continue;
-      }
-    } catch (const std::exception& e) {
-      PrintError(file + ": " + e.what());
-      status = ExitRefused;
+    if (const int code = LoadPicture(file, picture); code != ExitOk) {
+      // An input/output error outranks a refused picture in the one code left for the run.
+      if (status != ExitIo) status = code;
       continue;
     }
-    infos.push_back({file, picture.Width(), picture.Height(),
+    infos.push_back({ToUtf8(ArgPath(file)), picture.Width(), picture.Height(),
                      JPEG_STEG::CapacityOf(picture.Width(), picture.Height())});
   }
   if (json) {

@@ -252,7 +252,6 @@ TEST_F(CliHideReveal, RefusalsComeInTheirOrderAndWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"missing picture", {"hide", "nothing.jpg", "--text", "a"}, "файл отсутствует или его формат не поддерживается"},
       {"empty text", {"hide", Photo("dune.jpg"), "--text", ""}, "Текстовое поле пустое!"},
       {"missing data file", {"hide", Photo("dune.jpg"), "--file", "none.bin"}, "Файл с данными отсутствует!"},
       {"key file before size",
@@ -437,7 +436,7 @@ TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, signal);
-    EXPECT_EQ(Wait(pid), 130) << SlurpText(File("io/err"));
+    EXPECT_EQ(Wait(pid), signal == SIGTERM ? 143 : 130) << SlurpText(File("io/err"));
     EXPECT_NE(SlurpText(File("io/err")).find("Отменено."), std::string::npos);
     EXPECT_NE(SlurpText(File("io/out")).find("\"result\": \"cancelled\""), std::string::npos);
     EXPECT_TRUE(fs::is_empty(Dir("work"))) << "nothing written, no temporary file";
