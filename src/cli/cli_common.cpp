@@ -340,8 +340,16 @@ int FileErrorExit(const FileError& e) {
   return e.Fault() == FileFault::Io ? ExitIo : ExitRefused;
 }
 
+bool IsStandardOutput(const std::string& given) {
+  struct stat st {};
+  struct stat out {};
+  // /dev/stdout, /dev/fd/1 and the like are standard output whatever it is, never a file to make.
+  return given == "-" || (::stat(given.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+                          st.st_dev == out.st_dev && st.st_ino == out.st_ino);
+}
+
 Text OutputPath(const std::string& given, const Text& defaultName, bool& toStdout) {
-  toStdout = given == "-";
+  toStdout = IsStandardOutput(given);
   if (toStdout) return Text();
   struct stat st {};
   const bool folder = given.back() == '/' || (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode));

@@ -145,7 +145,7 @@ int ParseHide(const Args& args, HideOptions& o, bool& help) {
   if (o.picture.empty()) return UsageError("Не указано исходное изображение.");
   if (sources != 1) return UsageError("Укажите ровно один секрет: --text, --text-file или --file.");
   if (o.output.empty()) return UsageError("Не указан файл результата (-o).");
-  if (o.output == "-" && ::isatty(STDOUT_FILENO))
+  if (IsStandardOutput(o.output) && ::isatty(STDOUT_FILENO))
     return UsageError("Стандартный вывод — терминал; JPEG туда не выводится. Перенаправьте его в файл или канал.");
   const int stdinUsers = (o.textFile == "-") + (o.dataFile == "-") + (o.password.source == PasswordSource::Stdin);
   if (stdinUsers > 1) return UsageError("Стандартный ввод может дать только что-то одно: секрет или пароль.");

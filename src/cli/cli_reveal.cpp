@@ -110,8 +110,8 @@ int ParseReveal(const Args& args, RevealOptions& o, bool& help) {
   }
   if (o.picture.empty()) return UsageError("Не указано изображение с секретом.");
   if (o.encoding && o.output.empty()) return UsageError("--encoding действует только вместе с -o.");
-  if (o.output == "-" && o.json) return UsageError("-o - и --json вместе не сочетаются: оба пишут в стандартный вывод.");
-  if (o.output == "-" && ::isatty(STDOUT_FILENO))
+  if (IsStandardOutput(o.output) && o.json) return UsageError("-o - и --json вместе не сочетаются: оба пишут в стандартный вывод.");
+  if (IsStandardOutput(o.output) && ::isatty(STDOUT_FILENO))
     return UsageError("Стандартный вывод — терминал; секрет как есть туда не выводится. Перенаправьте его.");
   return ExitOk;
 }
