@@ -195,7 +195,8 @@ TEST_F(Keying, KeyFileProblemsAreNamedAlikeWhenHidingAndRevealing) {
     std::function<void()> make;
     Text message;
   } cases[] = {
-      {"no rings", [&] { testing::WriteBytes(dir.Path("secret.key"), testing::PlainKeyFile({}, {1, 2})); },
+      {"no rings", [&] { testing::WriteBytes(dir.Path("secret.key"),
+                                         testing::Mask(testing::PlainKeyFile({}, {1, 2}), KeyFilePassPhrase)); },
        msg::KeyFileDamaged},
       {"over 64 MiB",
        [&] {
