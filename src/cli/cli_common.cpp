@@ -248,12 +248,13 @@ std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode) 
     }
     case PasswordSource::Stdin: {
       if (!::isatty(STDIN_FILENO)) return FinishLine(ReadLine(STDIN_FILENO, line), line, exitCode);
-      // Typed at a terminal after all: without echo, as the prompt would read it.
-      std::fputs("Пароль: ", stderr);
-      std::fflush(stderr);
+      // Typed at a terminal after all: without echo, as the prompt would read it. The prompt comes once
+      // echo is off, so nothing typed after it is shown.
       LineResult result;
       {
         EchoOff echoOff(STDIN_FILENO);
+        std::fputs("Пароль: ", stderr);
+        std::fflush(stderr);
         result = ReadLine(STDIN_FILENO, line);
       }
       std::fputc('\n', stderr);

@@ -537,6 +537,35 @@ TEST_F(CliHideReveal, TextFilesAreDecodedOrRefused) {
   EXPECT_EQ(Reveal("u16.jpg", {"--no-password"}).out, "café");
 }
 
+TEST_F(CliHideReveal, PasswordStdinOnATerminalIsNotEchoed) {
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "тайна"}, "s").code, 0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const int keep = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+  RunOptions o;
+  o.cwd = dir.Path();
+  o.stdinPath = slave;
+  const pid_t pid = Spawn({"reveal", "s.jpg", "--key", key, "--password-stdin"}, o, File("io/out"), File("io/err"));
+  ASSERT_GT(pid, 0);
+  // Typed only once the prompt is there, as a person would: echo is off by then.
+  for (int i = 0; i < 100 && SlurpText(File("io/err")).find("Пароль:") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string typed = "жёлтый ключ\n";
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(Wait(pid), 0) << SlurpText(File("io/err"));
+  EXPECT_EQ(SlurpText(File("io/out")), "тайна");
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string echoed;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) echoed.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(echoed.find("ключ"), std::string::npos) << echoed;
+  ::close(keep);
+  ::close(master);
+}
+
 TEST_F(CliHideReveal, SecretsFromStandardInputPipesAndSpecialFiles) {
   const Bitmap big = testing::PhotoLike(1200, 1200, 4);  // carries 703 bytes
   SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
