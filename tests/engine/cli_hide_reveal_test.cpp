@@ -749,6 +749,23 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
   EXPECT_NE(Run({"keygen", "--help"}).out.find("от 1 до 115"), std::string::npos);
 }
 
+TEST_F(CliHideReveal, LosingTheRaceForTheOutputIsARefusal) {
+  // Large enough that the embedding is still running when the other file appears.
+  const Bitmap big = testing::PhotoLike(2400, 2400, 3);
+  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+  RunOptions o;
+  o.cwd = dir.Path();
+  const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "race", "--key", key,
+                           "--no-password"},
+                          o, File("io/out"), File("io/err"));
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Spit(File("race.jpg"), "чужой");
+  EXPECT_EQ(Wait(pid), 1) << SlurpText(File("io/err"));
+  EXPECT_NE(SlurpText(File("io/err")).find("Файл уже существует"), std::string::npos);
+  EXPECT_EQ(SlurpText(File("race.jpg")), "чужой");
+}
+
 TEST_F(CliHideReveal, FileSizeLimitFailsTheWriteAndLeavesNoTemporary) {
   fs::create_directory(Dir("work"));
   RunOptions limited;
