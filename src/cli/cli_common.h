@@ -1,6 +1,8 @@
-// Pieces that hide and reveal share: the key file's place, passwords, Ctrl-C and the carrier load.
+// Pieces the sub-commands share: messages, JSON text and numbers; the key file's place, passwords, Ctrl-C,
+// decoding of what the user gives, picture loads and output paths.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,14 @@
 #include "platform/bitmap.h"
 
 namespace quarnel::cli {
+
+// s as a JSON string literal, quotes included.
+std::string JsonString(std::string_view s);
+// Prints a UTF-16 message and a line feed on standard error.
+void PrintError(const Text& message);
+void PrintError(std::string_view message);
+// Parses a whole decimal number in [lo, hi]; false when it is not one.
+bool ParseInt(const std::string& s, long lo, long hi, long& out);
 
 // The key file beside the executable: the folder of /proc/self/exe + "/secret.key".
 Text DefaultKeyFilePath();

@@ -15,7 +15,6 @@
 #include "carrier/jpeg_steg.h"
 #include "carrier/random.h"
 #include "cli/cli_common.h"
-#include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "payload/hide_command.h"
 #include "payload/messages.h"

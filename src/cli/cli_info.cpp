@@ -5,7 +5,6 @@
 
 #include "carrier/jpeg_steg.h"
 #include "cli/cli_common.h"
-#include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "picture/codec.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cli/cli_common.h"
-#include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "payload/keygen.h"
 #include "picture/file_io.h"

@@ -10,7 +10,6 @@
 
 #include "carrier/jpeg_steg.h"
 #include "cli/cli_common.h"
-#include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
