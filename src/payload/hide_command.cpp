@@ -36,6 +36,8 @@ Text CheckHideRequest(const HideRequest& r, uint32_t& dataSize) {
   }
   const uint32_t capacity = r.carrierCapacity > 0 ? static_cast<uint32_t>(r.carrierCapacity) : 0;
   if (dataSize > capacity) return msg::TooLarge;
+  // Last, so the other checks keep their order; the desktop program warns here, before its save dialog.
+  if (!PasswordFitsAnsi(r.password)) return msg::PasswordNotAnsi;
   return Text();
 }
 

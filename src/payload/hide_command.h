@@ -34,8 +34,8 @@ struct HideRequest {
 // large for 32 bits counts as the largest 32-bit size, which no picture can carry.
 uint32_t CalculateDataSize(SecretPage page, const Text& text, const Text& dataFilePath);
 
-// The checks before the save dialog, in their order. Returns the message to show, or an empty text
-// when the input may go on; dataSize receives the size measured now.
+// The checks before the save dialog, in their order, then the password (see PrepareHide). Returns the
+// message to show, or an empty text when the input may go on; dataSize receives the size measured now.
 Text CheckHideRequest(const HideRequest& request, uint32_t& dataSize);
 
 // The steps after the save dialog: output name with ".jpg" ensured, password checked, key file loaded,

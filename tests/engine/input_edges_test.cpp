@@ -166,6 +166,8 @@ TEST_F(Keying, HidingRefusesAPasswordOutsideTheCodePage) {
   ASSERT_EQ(CheckHideRequest(request, size), u"");
   KeyFile keys;
   request.password = u"中文";
+  // The desktop program is told before its save dialog, the command line before the embedding.
+  EXPECT_EQ(CheckHideRequest(request, size), msg::PasswordNotAnsi);
   EXPECT_EQ(PrepareHide(request, size, dir.TextPath("x"), keys, cryptor, hideCarrier), msg::PasswordNotAnsi);
   EXPECT_EQ(hideCarrier.PayloadBytes, 0);
   request.password = u"café";
