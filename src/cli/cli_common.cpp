@@ -422,8 +422,11 @@ void PrintOutputExists(const Text& path) {
 
 std::string JsonString(std::string_view s) {
   std::string out = "\"";
-  for (const char ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // DEL and the C1 controls (UTF-8 C2 80..C2 9F) are escaped as well: a terminal may act on them.
+    const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(s[i + 1]) >= 0x80;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -431,9 +434,10 @@ std::string JsonString(std::string_view s) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7F || c1) {
+          const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          std::snprintf(buf, sizeof buf, "\\u%04x", code);
           out += buf;
         } else {
           out += static_cast<char>(c);

@@ -654,6 +654,8 @@ TEST_F(CliHideReveal, RevealedDataCannotSteerTheTerminalOrTheFolder) {
   const std::string raw = OnTerminal({"reveal", "esc.jpg", "--key", key, "--no-password", "--raw"}, dir.Path(), code);
   EXPECT_EQ(raw, text + "\n");
   EXPECT_EQ(Reveal("esc.jpg", {"--no-password"}).out, text);  // a pipe gets the text as it is
+  EXPECT_EQ(Reveal("esc.jpg", {"--no-password", "--json"}).out,
+            "{\"kind\": \"text\", \"length\": 20, \"text\": \"a\\u001b]0;owned\\u0007b\\u001b[31mc\\u009bd\"}\n");
 
   // A stored name cannot make a hidden file or hide its real extension.
   Spit(File(".bashrc"), "echo owned");
