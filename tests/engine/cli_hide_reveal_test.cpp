@@ -707,6 +707,11 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
       {"info: unknown format", {"info", "notes.md"}, 1, "формат не поддерживается"},
       {"hide: folder as text file", {"hide", "s.jpg", "--text-file", "folder", "-o", "x", "--no-password"}, 4,
        std::strerror(EISDIR)},
+      // Files that open but cannot be read: the same code for a data file and a text file.
+      {"hide: unreadable data file", {"hide", "s.jpg", "--file", "/proc/self/mem", "-o", "x", "--no-password"}, 4,
+       std::strerror(EIO)},
+      {"hide: unreadable text file", {"hide", "s.jpg", "--text-file", "/proc/self/mem", "-o", "x", "--no-password"},
+       4, std::strerror(EIO)},
       {"hide: key file over 64 MiB",
        {"hide", "s.jpg", "--text", "a", "-o", "x", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
       {"reveal: key file over 64 MiB", {"reveal", "s.jpg", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
