@@ -18,7 +18,8 @@ const char* const kInfoHelp =
     "Для каждого изображения (PNG, JPEG, GIF или BMP) выводит размер, число пикселей\n"
     "и размер контейнера в байтах — сколько данных можно спрятать в изображении.\n"
     "\n"
-    "  --json    вывести то же в формате JSON\n";
+    "  --json    вывести то же в формате JSON\n"
+    "\n";
 
 struct Info {
   std::string path;
@@ -33,6 +34,7 @@ int RunInfo(const Args& args) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(kInfoHelp, stdout);
+      std::fputs(kExitCodeHelp, stdout);
       return ExitOk;
     }
     if (a == "--json") {

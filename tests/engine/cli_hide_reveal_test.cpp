@@ -747,7 +747,8 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
 
   // Every help names the same codes, SIGTERM's among them.
   for (const std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"hide", "--help"},
-                                              {"reveal", "--help"}, {"keygen", "--help"}}) {
+                                              {"reveal", "--help"}, {"keygen", "--help"},
+                                              {"info", "--help"}}) {
     const RunResult help = Run(args);
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("143"), std::string::npos) << args[0];
