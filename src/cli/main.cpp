@@ -47,9 +47,11 @@ int Dispatch(const std::string& command, const quarnel::cli::Args& args) {
 // Output still buffered is written now; an output that was lost (a full disk, a closed pipe) is an
 // input/output error even when the command itself succeeded.
 static int FinishStdout(int code) {
+  // A command that failed has said why already.
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  if (code != quarnel::cli::ExitOk) return code;
   std::fprintf(stderr, "Не удалось записать в стандартный вывод: %s\n", std::strerror(errno));
-  return code == quarnel::cli::ExitOk ? quarnel::cli::ExitIo : code;
+  return quarnel::cli::ExitIo;
 }
 
 int main(int argc, char** argv) {
