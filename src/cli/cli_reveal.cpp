@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -144,7 +146,7 @@ int WriteOutput(const Text& path, const std::vector<uint8_t>& bytes, bool force)
 int PrintStdout(const std::string& s) {
   std::fwrite(s.data(), 1, s.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError("Не удалось вывести текст в стандартный вывод.");
+    PrintError(std::string("Не удалось вывести текст в стандартный вывод: ") + std::strerror(errno));
     return ExitIo;
   }
   return ExitOk;
