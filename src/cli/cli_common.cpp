@@ -1,19 +1,23 @@
 #include "cli/cli_common.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <strings.h>
 
-#include "cli/cli_util.h"
 #include "picture/codec.h"
 #include "settings/settings.h"
 
@@ -27,7 +31,7 @@ constexpr size_t kMaxPasswordBytes = 64 * 1024;
 std::atomic<int> g_interrupted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void OnInterrupt(int) { g_interrupted.store(1); }
+extern "C" void OnInterrupt(int signal) { g_interrupted.store(signal); }
 
 struct sigaction g_oldInt {};
 struct sigaction g_oldTerm {};
@@ -101,7 +105,9 @@ class FdCloser {
 std::optional<Text> FinishLine(LineResult result, const std::string& line, int& exitCode) {
   switch (result) {
     case LineResult::Line:
-      return FromUtf8(line);
+      if (std::optional<Text> text = DecodeInput(line, "Пароль")) return text;
+      exitCode = ExitRefused;
+      break;
     case LineResult::Empty:
       PrintError("Пароль не получен: ввод пуст. Для пустого пароля укажите --no-password.");
       exitCode = ExitRefused;
@@ -116,7 +122,7 @@ std::optional<Text> FinishLine(LineResult result, const std::string& line, int& 
       break;
     case LineResult::Cancelled:
       PrintError("Отменено.");
-      exitCode = ExitCancelled;
+      exitCode = InterruptExitCode();
       break;
   }
   return std::nullopt;
@@ -124,13 +130,26 @@ std::optional<Text> FinishLine(LineResult result, const std::string& line, int& 
 
 }  // namespace
 
+const char* const kExitCodeHelp =
+    "Коды завершения:\n"
+    "  0    успех\n"
+    "  1    данные отклонены: сообщение программы, неверный ключ или пароль, файл результата\n"
+    "       уже существует или не является обычным файлом\n"
+    "  2    ошибка в командной строке или нет способа получить пароль\n"
+    "  3    превышен лимит итераций, файл не сохранён (hide)\n"
+    "  4    ошибка чтения или записи файла, стандартного ввода или вывода\n"
+    "  130  прервано (Ctrl-C)\n"
+    "  143  завершено сигналом SIGTERM\n";
+
 const char* const kPasswordHelp =
     "Пароль (в командной строке не указывается):\n"
     "  без параметров          спросить на терминале, ввод не отображается\n"
     "  --password-file ФАЙЛ    первая строка файла\n"
-    "  --password-stdin        первая строка стандартного ввода\n"
+    "  --password-stdin        первая строка стандартного ввода (на терминале без эха)\n"
     "  --no-password           пустой пароль (как пустое поле в окне программы)\n"
     "  Пустая строка означает пустой пароль; пустой файл или поток отклоняется.\n"
+    "  Пароль читается в UTF-8 (в 8-битной локали — в её кодировке). При сокрытии\n"
+    "  символы вне windows-1251 (и её замен вроде é -> e) не принимаются.\n"
     "  Без терминала один из этих параметров обязателен.\n";
 
 Text DefaultKeyFilePath() {
@@ -138,7 +157,7 @@ Text DefaultKeyFilePath() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   // Without the executable's folder there is no key file to speak of; the checks report it missing.
   if (ec) return Text();
-  return FromUtf8(exe.parent_path().string()) + u"/" + KeyFileName;
+  return PathFromBytes(exe.parent_path().string()) + u"/" + KeyFileName;
 }
 
 const std::string* OptionValue(const Args& args, size_t& i) {
@@ -220,15 +239,27 @@ std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode) 
       // Read as a stream, so a pipe such as --password-file <(command) works as well as a file.
       const int fd = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) {
-        PrintError("Не удалось открыть файл \"" + options.file + "\": " + std::strerror(errno));
+        PrintError("Не удалось открыть файл \"" + ToUtf8(ArgPath(options.file)) + "\": " + std::strerror(errno));
         exitCode = ExitIo;
         return std::nullopt;
       }
       FdCloser closer(fd);
       return FinishLine(ReadLine(fd, line), line, exitCode);
     }
-    case PasswordSource::Stdin:
-      return FinishLine(ReadLine(STDIN_FILENO, line), line, exitCode);
+    case PasswordSource::Stdin: {
+      if (!::isatty(STDIN_FILENO)) return FinishLine(ReadLine(STDIN_FILENO, line), line, exitCode);
+      // Typed at a terminal after all: without echo, as the prompt would read it. The prompt comes once
+      // echo is off, so nothing typed after it is shown.
+      LineResult result;
+      {
+        EchoOff echoOff(STDIN_FILENO);
+        std::fputs("Пароль: ", stderr);
+        std::fflush(stderr);
+        result = ReadLine(STDIN_FILENO, line);
+      }
+      std::fputc('\n', stderr);
+      return FinishLine(result, line, exitCode);
+    }
     case PasswordSource::Terminal:
       break;
   }
@@ -270,23 +301,167 @@ InterruptGuard::~InterruptGuard() {
 
 bool Interrupted() { return g_interrupted.load() != 0; }
 
-int LoadCarrier(const std::string& path, JPEG_STEG& carrier) {
-  Bitmap picture;
-  try {
-    if (!LoadPictureFile(picture, FromUtf8(path))) {
-      PrintError(path + ": файл отсутствует или его формат не поддерживается");
-      return ExitRefused;
-    }
-  } catch (const std::exception& e) {
-    PrintError(path + ": " + e.what());
+int InterruptExitCode() { return g_interrupted.load() == SIGTERM ? ExitTerminated : ExitCancelled; }
+
+namespace {
+
+// The locale's bytes as UTF-8, when its character set is a legacy one that reads every byte sequence.
+std::optional<std::string> FromLocale(std::string_view bytes) {
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (!codeset || ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "ANSI_X3.4-1968") == 0)
+    return std::nullopt;
+  const iconv_t cd = ::iconv_open("UTF-8", codeset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(bytes.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  const size_t result = ::iconv(cd, &in, &inLeft, &o, &outLeft);
+  ::iconv_close(cd);
+  if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Text> DecodeInput(std::string_view bytes, const std::string& what) {
+  if (std::optional<Text> text = FromUtf8Strict(bytes)) return text;
+  if (const std::optional<std::string> utf8 = FromLocale(bytes)) {
+    if (std::optional<Text> text = FromUtf8Strict(*utf8)) return text;
+  }
+  PrintError(what + " не в кодировке UTF-8 и не в кодировке локали; такие байты не угадываются. "
+             "Сохраните его в UTF-8 (например, iconv -f CP1251 -t UTF-8).");
+  return std::nullopt;
+}
+
+int FileErrorExit(const FileError& e) {
+  PrintError(e.what());
+  return e.Fault() == FileFault::Io ? ExitIo : ExitRefused;
+}
+
+bool IsStandardOutput(const std::string& given) {
+  struct stat st {};
+  struct stat out {};
+  // /dev/stdout, /dev/fd/1 and the like are standard output whatever it is, never a file to make.
+  return given == "-" || (::stat(given.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+                          st.st_dev == out.st_dev && st.st_ino == out.st_ino);
+}
+
+Text OutputPath(const std::string& given, const Text& defaultName, bool& toStdout) {
+  toStdout = IsStandardOutput(given);
+  if (toStdout) return Text();
+  struct stat st {};
+  const bool folder = given.back() == '/' || (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  if (!folder) return ArgPath(given);
+  return ArgPath(given.back() == '/' ? given : given + "/") + defaultName;
+}
+
+Text PictureStem(const std::string& picture) {
+  const Text name = PathFileName(ArgPath(picture));
+  const size_t dot = name.rfind(u'.');
+  return dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int CheckOutputPath(const Text& path) {
+  const std::string bytes = PathBytes(path);
+  const size_t slash = bytes.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : bytes.substr(0, slash);
+  struct stat st {};
+  const int err = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err != 0) {
+    PrintError("Папка для файла результата недоступна: " + ToUtf8(PathFromBytes(folder)) + ": " + std::strerror(err));
+    return ExitIo;
+  }
+  if (::stat(bytes.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    PrintError("Файл результата \"" + ToUtf8(path) + "\" — не обычный файл (папка, устройство или канал) "
+               "и не заменяется. Для стандартного вывода укажите -o -.");
     return ExitRefused;
   }
+  return ExitOk;
+}
+
+int LoadPicture(const std::string& path, Bitmap& picture) {
+  const Text file = ArgPath(path);
+  const std::string shown = ToUtf8(file);
+  // A file that cannot be opened is an input/output error, not a refusal of its content.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    PrintError("Не удалось открыть файл \"" + shown + "\": " + std::strerror(errno));
+    return ExitIo;
+  }
+  ::close(fd);
+  PictureLoadNotes notes;
+  try {
+    if (!LoadPictureFile(picture, file, &notes)) {
+      PrintError(shown + ": формат не поддерживается (нужен PNG, JPEG, GIF или BMP с таким расширением)");
+      return ExitRefused;
+    }
+  } catch (const FileError& e) {
+    return FileErrorExit(e);
+  } catch (const std::exception& e) {
+    PrintError(shown + ": " + e.what());
+    return ExitRefused;
+  }
+  // Still usable: what is there hides a secret as well as a whole picture, but the user should know.
+  if (notes.incomplete) PrintError("Внимание: " + shown + ": изображение неполное (файл обрезан), недостающая часть серая.");
+  return ExitOk;
+}
+
+int LoadCarrier(const std::string& path, JPEG_STEG& carrier) {
+  Bitmap picture;
+  if (const int code = LoadPicture(path, picture); code != ExitOk) return code;
   carrier.LoadBitmap(picture);
   return ExitOk;
 }
 
 void PrintOutputExists(const Text& path) {
   PrintError("Файл уже существует: " + ToUtf8(path) + " (чтобы заменить его, укажите --force)");
+}
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // DEL and the C1 controls (UTF-8 C2 80..C2 9F) are escaped as well: a terminal may act on them.
+    const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(s[i + 1]) >= 0x80;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F || c1) {
+          const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", code);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void PrintError(const Text& message) { PrintError(ToUtf8(message)); }
+
+void PrintError(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+bool ParseInt(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
 }
 
 }  // namespace quarnel::cli

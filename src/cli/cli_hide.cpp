@@ -1,5 +1,11 @@
 // quarnel-cli hide: the add-secret dialog's command, with the progress dialog as a line on stderr.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -9,10 +15,10 @@
 #include "carrier/jpeg_steg.h"
 #include "carrier/random.h"
 #include "cli/cli_common.h"
-#include "cli/cli_util.h"
 #include "cli/commands.h"
 #include "payload/hide_command.h"
 #include "payload/messages.h"
+#include "payload/text_encoding.h"
 #include "picture/codec.h"
 #include "picture/file_io.h"
 #include "worker/embed_loop.h"
@@ -34,11 +40,15 @@ const char* const kHideHelp =
     "\n"
     "Секрет (ровно один из трёх):\n"
     "  --text ТЕКСТ           текст\n"
-    "  --text-file ФАЙЛ       текст из файла в кодировке UTF-8\n"
-    "  --file ФАЙЛ            файл; его имя сохраняется вместе с содержимым\n"
+    "  --text-file ФАЙЛ       текст из файла: UTF-8 (с меткой порядка байтов или без)\n"
+    "                         или UTF-16 с меткой; - — стандартный ввод\n"
+    "  --file ФАЙЛ            файл; его имя сохраняется вместе с содержимым;\n"
+    "                         - — стандартный ввод (имя secret.bin)\n"
     "\n"
     "Параметры:\n"
-    "  -o ВЫХОД               файл результата; \".jpg\" добавляется, если его нет\n"
+    "  -o ВЫХОД               файл результата; \".jpg\" добавляется, если его нет;\n"
+    "                         ПАПКА/ — имя исходного изображения с .jpg в этой папке;\n"
+    "                         - — стандартный вывод (не терминал)\n"
     "  --quality N            качество JPEG от 80 до 100, по умолчанию 90\n"
     "  --key ФАЙЛ_КЛЮЧЕЙ      файл ключей; по умолчанию secret.key рядом с программой\n"
     "  --repair nudge|shift|exact\n"
@@ -53,14 +63,7 @@ const char* const kHideHelp =
     "\n"
     "Ctrl-C прерывает работу; файл результата тогда не создаётся.\n"
     "\n"
-    "Коды завершения:\n"
-    "  0    изображение сохранено\n"
-    "  1    данные отклонены (нет данных, не хватает места, нет файла ключей,\n"
-    "       файл результата уже существует)\n"
-    "  2    ошибка в командной строке или нет способа получить пароль\n"
-    "  3    превышен лимит итераций, файл не сохранён\n"
-    "  4    ошибка чтения или записи файла\n"
-    "  130  прервано (Ctrl-C)\n";
+    "%s";
 
 struct HideOptions {
   std::string picture;
@@ -145,6 +148,10 @@ int ParseHide(const Args& args, HideOptions& o, bool& help) {
   if (o.picture.empty()) return UsageError("Не указано исходное изображение.");
   if (sources != 1) return UsageError("Укажите ровно один секрет: --text, --text-file или --file.");
   if (o.output.empty()) return UsageError("Не указан файл результата (-o).");
+  if (IsStandardOutput(o.output) && ::isatty(STDOUT_FILENO))
+    return UsageError("Стандартный вывод — терминал; JPEG туда не выводится. Перенаправьте его в файл или канал.");
+  const int stdinUsers = (o.textFile == "-") + (o.dataFile == "-") + (o.password.source == PasswordSource::Stdin);
+  if (stdinUsers > 1) return UsageError("Стандартный ввод может дать только что-то одно: секрет или пароль.");
   return ExitOk;
 }
 
@@ -160,29 +167,56 @@ Text WithCrLf(const Text& text) {
 }
 
 // Largest text file worth reading: far beyond what the largest picture can carry.
-constexpr int64_t kMaxTextFileBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxTextFileBytes = 64 * 1024 * 1024;
 
-// Reads a UTF-8 text file (a leading byte-order mark dropped). Returns the exit code on failure.
+// Reads a text file ("-": standard input) as DecodeTextFile takes it. Returns the exit code on failure.
 int ReadTextFile(const std::string& path, Text& text) {
-  const Text p = FromUtf8(path);
-  if (!FileExists(p)) {
-    PrintError(msg::DataFileMissing);
-    return ExitRefused;
-  }
-  if (FileSizeOf(p) > kMaxTextFileBytes) {
-    PrintError(msg::TooLarge);
-    return ExitRefused;
-  }
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadWholeFile(p, static_cast<size_t>(kMaxTextFileBytes));
+    if (path == "-") {
+      bytes = ReadWholeStream(STDIN_FILENO, kMaxTextFileBytes, "стандартный ввод");
+      if (bytes.size() > kMaxTextFileBytes) {
+        PrintError(msg::TooLarge);
+        return ExitRefused;
+      }
+    } else {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        PrintError(msg::DataFileMissing);
+        return ExitRefused;
+      }
+      bytes = ReadWholeFile(ArgPath(path), kMaxTextFileBytes);
+    }
   } catch (const FileError& e) {
-    PrintError(e.what());
+    return FileErrorExit(e);
+  }
+  if (const Text message = DecodeTextFile(bytes, text); !message.empty()) {
+    PrintError(message);
+    return ExitRefused;
+  }
+  return ExitOk;
+}
+
+// Reads a data file that tells no size (standard input, a pipe, a device, a file under /proc) up to one
+// byte beyond what the picture carries; a regular file with a size is left to the hide command.
+int PreloadDataFile(const std::string& path, uint32_t capacity, HideRequest& request) {
+  const bool fromStdin = path == "-";
+  request.dataFilePath = fromStdin ? Text(u"secret.bin") : ArgPath(path);
+  struct stat st {};
+  if (!fromStdin && (::stat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size > 0) || S_ISDIR(st.st_mode)))
+    return ExitOk;
+  const int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    PrintError("Не удалось открыть файл \"" + ToUtf8(request.dataFilePath) + "\": " + std::strerror(errno));
     return ExitIo;
   }
-  std::string_view utf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  text = FromUtf8(utf8);
+  try {
+    request.dataFileBytes = ReadWholeStream(fd, capacity, ToUtf8(request.dataFilePath));
+  } catch (const FileError& e) {
+    if (!fromStdin) ::close(fd);
+    return FileErrorExit(e);
+  }
+  if (!fromStdin) ::close(fd);
   return ExitOk;
 }
 
@@ -236,7 +270,7 @@ int RunHide(const Args& args) {
   if (const int code = ParseHide(args, o, help); code != ExitOk) return code;
   if (help) {
     std::fputs(kHideUsage, stdout);
-    std::printf(kHideHelp, kPasswordHelp);
+    std::printf(kHideHelp, kPasswordHelp, kExitCodeHelp);
     return ExitOk;
   }
 
@@ -252,15 +286,18 @@ int RunHide(const Args& args) {
   request.page = o.page;
   request.quality = static_cast<int32_t>(o.quality);
   request.carrierCapacity = carrier.Capacity;
-  request.keyFilePath = o.keyFile.empty() ? DefaultKeyFilePath() : FromUtf8(o.keyFile);
+  request.keyFilePath = o.keyFile.empty() ? DefaultKeyFilePath() : ArgPath(o.keyFile);
   if (o.page == SecretPage::File) {
-    request.dataFilePath = FromUtf8(o.dataFile);
+    const uint32_t capacity = static_cast<uint32_t>(std::max<int32_t>(carrier.Capacity, 0));
+    if (const int code = PreloadDataFile(o.dataFile, capacity, request); code != ExitOk) return code;
   } else if (!o.textFile.empty()) {
     Text text;
     if (const int code = ReadTextFile(o.textFile, text); code != ExitOk) return code;
     request.text = WithCrLf(text);
   } else {
-    request.text = WithCrLf(FromUtf8(o.text));
+    const std::optional<Text> text = DecodeInput(o.text, "Текст");
+    if (!text) return ExitRefused;
+    request.text = WithCrLf(*text);
   }
 
   uint32_t dataSize = 0;
@@ -268,17 +305,17 @@ int RunHide(const Args& args) {
     PrintError(message);
     return ExitRefused;
   }
-  const Text outputName = WithExtension(FromUtf8(o.output), u".jpg");
-  std::error_code ec;
-  if (!o.force && std::filesystem::exists(std::filesystem::path(ToUtf8(outputName)), ec)) {
-    PrintOutputExists(outputName);
-    return ExitRefused;
-  }
-  // Found out now rather than after the whole embedding.
-  const std::filesystem::path folder = std::filesystem::path(ToUtf8(outputName)).parent_path();
-  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-    PrintError("Папка для файла результата не существует: " + folder.string());
-    return ExitIo;
+  bool toStdout = false;
+  Text outputName = OutputPath(o.output, PictureStem(o.picture) + u".jpg", toStdout);
+  if (!toStdout) {
+    // A device or pipe named as it is keeps its name, so the refusal below names it.
+    struct stat st {};
+    if (::stat(o.output.c_str(), &st) != 0 || S_ISREG(st.st_mode)) outputName = WithExtension(outputName, u".jpg");
+    if (const int code = CheckOutputPath(outputName); code != ExitOk) return code;
+    if (!o.force && ::lstat(PathBytes(outputName).c_str(), &st) == 0) {
+      PrintOutputExists(outputName);
+      return ExitRefused;
+    }
   }
 
   int code = ExitOk;
@@ -291,7 +328,7 @@ int RunHide(const Args& args) {
   if (const Text message = PrepareHide(request, dataSize, outputName, keys, cryptor, carrier);
       !message.empty()) {
     PrintError(message);
-    return ExitRefused;
+    return message == msg::DataFileUnreadable || message == msg::KeyFileUnreadable ? ExitIo : ExitRefused;
   }
 
   Progress progress(!o.quiet && !o.json && ::isatty(STDERR_FILENO));
@@ -302,11 +339,11 @@ int RunHide(const Args& args) {
   try {
     WriteOptions write;
     write.replaceExisting = o.force;  // a file that appeared during the run is not replaced either
+    if (toStdout) write.stream = STDOUT_FILENO;
     outcome = RunEmbedLoop(carrier, hooks, write);
   } catch (const FileError& e) {
     progress.Clear();
-    PrintError(e.what());
-    return ExitIo;
+    return FileErrorExit(e);
   } catch (const PictureError& e) {
     progress.Clear();
     PrintError(e.what());
@@ -325,15 +362,16 @@ int RunHide(const Args& args) {
     PrintError(msg::LimitReached);
   } else if (outcome == EmbedOutcome::Cancelled) {
     result = "cancelled";
-    code = ExitCancelled;
+    code = InterruptExitCode();
     PrintError("Отменено.");
   } else if (!o.quiet && !o.json) {
-    std::printf("%s\n", ToUtf8(msg::Saved).c_str());
+    // Standard output may be carrying the picture itself.
+    std::fprintf(toStdout ? stderr : stdout, "%s\n", ToUtf8(msg::Saved).c_str());
   }
   if (o.json) {
-    std::printf("{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
+    std::fprintf(toStdout ? stderr : stdout, "{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
                 "\"seconds\": %s, \"result\": \"%s\"}\n",
-                JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize, carrier.Capacity,
+                toStdout ? "\"-\"" : JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize, carrier.Capacity,
                 iterations, JsonSeconds(ms).c_str(), result);
   }
   return code;

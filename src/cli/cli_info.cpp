@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "carrier/jpeg_steg.h"
-#include "cli/cli_util.h"
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "picture/codec.h"
 
@@ -18,7 +18,8 @@ const char* const kInfoHelp =
     "Для каждого изображения (PNG, JPEG, GIF или BMP) выводит размер, число пикселей\n"
     "и размер контейнера в байтах — сколько данных можно спрятать в изображении.\n"
     "\n"
-    "  --json    вывести то же в формате JSON\n";
+    "  --json    вывести то же в формате JSON\n"
+    "\n";
 
 struct Info {
   std::string path;
@@ -33,6 +34,7 @@ int RunInfo(const Args& args) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(kInfoHelp, stdout);
+      std::fputs(kExitCodeHelp, stdout);
       return ExitOk;
     }
     if (a == "--json") {
@@ -52,18 +54,12 @@ int RunInfo(const Args& args) {
   std::vector<Info> infos;
   for (const std::string& file : files) {
     Bitmap picture;
-    try {
-      if (!LoadPictureFile(picture, FromUtf8(file))) {
-        PrintError(file + ": файл отсутствует или его формат не поддерживается");
-        status = ExitRefused;
-        continue;
-      }
-    } catch (const std::exception& e) {
-      PrintError(file + ": " + e.what());
-      status = ExitRefused;
+    if (const int code = LoadPicture(file, picture); code != ExitOk) {
+      // An input/output error outranks a refused picture in the one code left for the run.
+      if (status != ExitIo) status = code;
       continue;
     }
-    infos.push_back({file, picture.Width(), picture.Height(),
+    infos.push_back({ToUtf8(ArgPath(file)), picture.Width(), picture.Height(),
                      JPEG_STEG::CapacityOf(picture.Width(), picture.Height())});
   }
   if (json) {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/cli_util.h"
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "payload/keygen.h"
 #include "picture/file_io.h"
@@ -20,9 +20,11 @@ const char* const kKeygenHelp =
     "собеседнику лично: без этого файла спрятанное с ним не извлечь.\n"
     "\n"
     "  -o, --output ФАЙЛ   куда записать файл ключей (права 0600)\n"
-    "  --rings N           число колец, от 1 до 115 (по умолчанию 16); длины колец —\n"
+    "  --rings N           число колец, от 1 до %u (по умолчанию 16); длины колец —\n"
     "                      разные простые числа от 250 до 1000\n"
-    "  --force             заменить существующий файл\n";
+    "  --force             заменить существующий файл\n"
+    "\n"
+    "%s";
 
 }  // namespace
 
@@ -33,7 +35,7 @@ int RunKeygen(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kKeygenHelp, stdout);
+      std::printf(kKeygenHelp, KeyGenRingLimit(KeyGenOptions{}), kExitCodeHelp);
       return ExitOk;
     }
     if (a == "--force") {
@@ -46,8 +48,9 @@ int RunKeygen(const Args& args) {
       const std::string& value = args[++i];
       if (a == "--rings") {
         long rings = 0;
-        if (!ParseInt(value, 1, KeyGenMaxRings, rings)) {
-          PrintError("Число колец должно быть от 1 до " + std::to_string(KeyGenMaxRings) + ": " + value);
+        const uint32_t limit = KeyGenRingLimit(options);
+        if (!ParseInt(value, 1, limit, rings)) {
+          PrintError("Число колец должно быть от 1 до " + std::to_string(limit) + ": " + value);
           return ExitUsage;
         }
         options.rings = static_cast<uint32_t>(rings);
@@ -60,12 +63,13 @@ int RunKeygen(const Args& args) {
     }
   }
   if (output.empty()) {
-    std::fputs(kKeygenHelp, stderr);
+    std::fprintf(stderr, kKeygenHelp, KeyGenRingLimit(options), kExitCodeHelp);
     return ExitUsage;
   }
-  const Text path = FromUtf8(output);
+  const Text path = ArgPath(output);
+  if (const int code = CheckOutputPath(path); code != ExitOk) return code;
   if (!force && FileExists(path)) {
-    PrintError("Файл уже существует: " + output + " (чтобы заменить его, добавьте --force)");
+    PrintOutputExists(path);
     return ExitRefused;
   }
 
@@ -82,11 +86,9 @@ int RunKeygen(const Args& args) {
   try {
     WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{force, 0600});
   } catch (const FileError& e) {
-    PrintError(e.what());
-    // A file that appeared after the check above is still a refusal, not a failure to write.
-    return !force && FileExists(path) ? ExitRefused : ExitIo;
+    return FileErrorExit(e);
   }
-  std::printf("Файл ключей создан: %s (колец: %u)\n", output.c_str(), options.rings);
+  std::printf("Файл ключей создан: %s (колец: %u)\n", ToUtf8(path).c_str(), options.rings);
   return ExitOk;
 }
 

@@ -1,10 +1,13 @@
 // quarnel-cli: the engine of the desktop program from the command line.
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "picture/file_io.h"
 
@@ -22,10 +25,7 @@ const char* const kUsage =
     "  keygen -o ФАЙЛ         создать новый файл ключей\n"
     "\n"
     "Подробнее: quarnel-cli КОМАНДА --help\n"
-    "\n"
-    "Коды завершения: 0 успех; 1 данные отклонены (в том числе неверный пароль);\n"
-    "2 ошибка в командной строке; 3 превышен лимит итераций; 4 ошибка ввода-вывода;\n"
-    "130 прервано (Ctrl-C).\n";
+    "\n";
 
 }  // namespace
 
@@ -44,27 +44,43 @@ int Dispatch(const std::string& command, const quarnel::cli::Args& args) {
 
 }  // namespace
 
+// Output still buffered is written now; an output that was lost (a full disk, a closed pipe) is an
+// input/output error even when the command itself succeeded.
+static int FinishStdout(int code) {
+  // A command that failed has said why already.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  if (code != quarnel::cli::ExitOk) return code;
+  std::fprintf(stderr, "Не удалось записать в стандартный вывод: %s\n", std::strerror(errno));
+  return quarnel::cli::ExitIo;
+}
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   using namespace quarnel::cli;
   if (argc < 2) {
     std::fputs(kUsage, stderr);
+    std::fputs(kExitCodeHelp, stderr);
     return ExitUsage;
   }
   const std::string command = argv[1];
   Args args(argv + 2, argv + argc);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
-    return ExitOk;
+    std::fputs(kExitCodeHelp, stdout);
+    return FinishStdout(ExitOk);
   }
+  // Over a file-size limit a write then fails with its reason and the temporary file is removed,
+  // instead of the process dying with the temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  int code = ExitOk;
   try {
-    return Dispatch(command, args);
+    code = Dispatch(command, args);
   } catch (const quarnel::FileError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return ExitIo;
+    code = FileErrorExit(e);
   } catch (const std::exception& e) {
     // Whatever a command did not expect (no code-page converter, no memory) ends it with its reason.
     std::fprintf(stderr, "Ошибка: %s\n", e.what());
-    return ExitRefused;
+    code = ExitRefused;
   }
+  return FinishStdout(code);
 }

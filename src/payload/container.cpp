@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <strings.h>
 #include <stdexcept>
 
+#include "payload/ansi_best_fit.h"
 #include "settings/settings.h"
 
 namespace quarnel {
@@ -43,8 +46,8 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // The single byte for code point cp, or '?' when the code page has none.
-  char Convert(char32_t cp) {
+  // The single byte for code point cp; nullopt when the code page has none.
+  std::optional<char> Convert(char32_t cp) {
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     char in[4];
     for (int i = 0; i < 4; ++i) in[i] = static_cast<char>(cp >> (8 * i));
@@ -56,7 +59,7 @@ class Converter {
     const size_t result = iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
     // Only an exact, reversible one-byte mapping counts; anything else is what the platform's
     // conversion gives for an unmappable character.
-    if (result != 0 || inLeft != 0 || outPtr - out != 1) return '?';
+    if (result != 0 || inLeft != 0 || outPtr - out != 1) return std::nullopt;
     return out[0];
   }
 
@@ -135,28 +138,51 @@ ParsedContainer ParseContainer(const uint8_t* bytes, size_t capacity) {
   return result;
 }
 
-std::string PasswordToAnsi(const Text& password) {
+namespace {
+
+bool AnsiIsWindows1251() {
+  return ::strcasecmp(AnsiCodePage, "WINDOWS-1251") == 0 || ::strcasecmp(AnsiCodePage, "CP1251") == 0;
+}
+
+// Calls take(byte or nullopt) for each character of text; a surrogate pair is one character.
+template <typename Take>
+void ForEachAnsiChar(const Text& text, AnsiFallback fallback, Take take) {
   Converter converter;
+  const bool bestFit = fallback == AnsiFallback::BestFit && AnsiIsWindows1251();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      take(std::nullopt);
+      continue;
+    }
+    std::optional<char> byte = converter.Convert(cp);
+    if (!byte && bestFit) {
+      if (const auto fit = BestFit1251(cp)) byte = static_cast<char>(*fit);
+    }
+    take(byte);
+  }
+}
+
+}  // namespace
+
+std::string PasswordToAnsi(const Text& password, AnsiFallback fallback) {
   std::string out;
   out.reserve(password.size());
-  for (size_t i = 0; i < password.size(); ++i) {
-    const char16_t u = password[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < password.size() && password[i + 1] >= 0xDC00 &&
-        password[i + 1] <= 0xDFFF) {
-      // A pair is one character, and no 8-bit code page has characters beyond the first plane.
-      out.push_back(converter.Convert(0x10000 + ((char32_t{u} - 0xD800) << 10) + (password[i + 1] - 0xDC00)));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.push_back('?');
-    } else {
-      out.push_back(converter.Convert(u));
-    }
-  }
+  ForEachAnsiChar(password, fallback, [&out](std::optional<char> byte) { out.push_back(byte.value_or('?')); });
   return out;
 }
 
-void KeyFromPassword(KeyFile& keys, Cryptor& cryptor, const Text& password) {
-  const std::string p = password.empty() ? NoPasswordPhrase : PasswordToAnsi(password);
+bool PasswordFitsAnsi(const Text& password) {
+  bool fits = true;
+  ForEachAnsiChar(password, AnsiFallback::BestFit, [&fits](std::optional<char> byte) { fits = fits && byte; });
+  return fits;
+}
+
+void KeyFromPassword(KeyFile& keys, Cryptor& cryptor, const Text& password, AnsiFallback fallback) {
+  const std::string p = password.empty() ? NoPasswordPhrase : PasswordToAnsi(password, fallback);
   const size_t needed = 4 * static_cast<size_t>(keys.RingCount);
   std::string k;
   if (p.empty()) {

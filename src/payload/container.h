@@ -40,12 +40,23 @@ struct ParsedContainer {
 // Never reads outside [0, capacity).
 ParsedContainer ParseContainer(const uint8_t* bytes, size_t capacity);
 
-// password as 8-bit text in AnsiCodePage, one byte per character; unmappable characters (and unpaired
-// surrogates) become '?'. Throws std::runtime_error when the system has no converter for AnsiCodePage.
-std::string PasswordToAnsi(const Text& password);
+// What becomes of a character the ANSI code page lacks.
+enum class AnsiFallback {
+  BestFit,       // Windows' best-fit letter where windows-1251 has one (é -> e), else '?'
+  QuestionMark,  // always '?', as this program did before it knew the best-fit letters
+};
+
+// password as 8-bit text in AnsiCodePage, one byte per character; a character the code page lacks (and an
+// unpaired surrogate) becomes what fallback says. Throws std::runtime_error when the system has no
+// converter for AnsiCodePage.
+std::string PasswordToAnsi(const Text& password, AnsiFallback fallback = AnsiFallback::BestFit);
+// True when every character of password has its own byte in AnsiCodePage, itself or by best fit, so no
+// two such passwords of the same length key alike by accident. Throws like PasswordToAnsi.
+bool PasswordFitsAnsi(const Text& password);
 
 // Sets keys' positions from password (empty: NoPasswordPhrase) and binds cryptor to keys; keys must be loaded.
 // Throws like PasswordToAnsi.
-void KeyFromPassword(KeyFile& keys, Cryptor& cryptor, const Text& password);
+void KeyFromPassword(KeyFile& keys, Cryptor& cryptor, const Text& password,
+                     AnsiFallback fallback = AnsiFallback::BestFit);
 
 }  // namespace quarnel

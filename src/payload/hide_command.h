@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "carrier/jpeg_steg.h"
 #include "payload/cryptor.h"
@@ -17,7 +19,10 @@ enum class SecretPage : int { File = 0, Text = 1 };
 struct HideRequest {
   bool sourceImageLoaded = false;
   SecretPage page = SecretPage::Text;
-  Text dataFilePath;        // the file to hide (page File)
+  Text dataFilePath;        // the file to hide (page File); its name is stored with the bytes
+  // The data file's bytes when the caller has read them already (standard input, a pipe or a device);
+  // dataFilePath then only gives the stored name.
+  std::optional<std::vector<uint8_t>> dataFileBytes;
   Text text;                // the text to hide (page Text), lines separated by CR LF
   Text password;            // empty: the no-password phrase
   int32_t quality = 90;     // 80..100
@@ -29,13 +34,15 @@ struct HideRequest {
 // large for 32 bits counts as the largest 32-bit size, which no picture can carry.
 uint32_t CalculateDataSize(SecretPage page, const Text& text, const Text& dataFilePath);
 
-// The checks before the save dialog, in their order. Returns the message to show, or an empty text
-// when the input may go on; dataSize receives the size measured now.
+// The checks before the save dialog, in their order, then the password (see PrepareHide). Returns the
+// message to show, or an empty text when the input may go on; dataSize receives the size measured now.
 Text CheckHideRequest(const HideRequest& request, uint32_t& dataSize);
 
-// The steps after the save dialog: output name with ".jpg" ensured, key file loaded, container built
-// and enciphered, payload and quality handed to carrier. Returns the message to show, or an empty text
-// when carrier is ready for the embedding. On a message no payload has been set.
+// The steps after the save dialog: output name with ".jpg" ensured, password checked, key file loaded,
+// container built and enciphered, payload and quality handed to carrier. Returns the message to show, or
+// an empty text when carrier is ready for the embedding. On a message no payload has been set.
+// A password with characters windows-1251 cannot hold even by best fit is refused (msg::PasswordNotAnsi):
+// they would all key as '?'.
 Text PrepareHide(const HideRequest& request, uint32_t dataSize, const Text& outputName, KeyFile& keys,
                  Cryptor& cryptor, JPEG_STEG& carrier);
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "payload/messages.h"
+
 namespace quarnel {
 
 namespace {
@@ -20,7 +22,7 @@ uint32_t ReadU32(const uint8_t* p) {
 
 // Reads the whole regular file at path into out; returns 0, KeyFileCannotOpen or KeyFileShortRead.
 int32_t ReadKeyFile(const Text& path, std::vector<uint8_t>& out) {
-  const std::string p = ToUtf8(path);
+  const std::string p = PathBytes(path);
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return KeyFileCannotOpen;
   struct stat st {};
@@ -74,6 +76,8 @@ int32_t KeyFile::Load(const Text& path, const std::string& passPhrase) {
   // The checksum only proves the file was not damaged; the layout is still the file's word, so check it
   // in 64-bit arithmetic before trusting any number in it.
   const uint32_t rings = ReadU32(bytes.data());
+  // Without a ring the cipher adds nothing, and any password would reveal the secret.
+  if (rings == 0) return KeyFileMalformed;
   const uint64_t header = 8 + 4 * static_cast<uint64_t>(rings);
   if (header > length) return KeyFileMalformed;
   const uint64_t dataLength = length - header;
@@ -96,6 +100,13 @@ int32_t KeyFile::Load(const Text& path, const std::string& passPhrase) {
   RingCount = rings;
   RandomizePositions();
   return KeyFileLoaded;
+}
+
+Text KeyFileLoadMessage(int32_t result, const Text& path) {
+  if (result == KeyFileCannotOpen) return FileExists(path) ? msg::KeyFileUnreadable : msg::KeyFileMissing;
+  if (result == KeyFileShortRead && FileSizeOf(path) > static_cast<int64_t>(KeyFileMaxSize)) return msg::KeyFileTooLarge;
+  if (result == KeyFileShortRead) return msg::KeyFileUnreadable;
+  return msg::KeyFileDamaged;
 }
 
 void KeyFile::RandomizePositions() {

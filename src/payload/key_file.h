@@ -16,9 +16,12 @@ enum KeyFileResult : int32_t {
   KeyFileShortRead = -3,         // the read delivered fewer bytes than the file is long, or the file is over 64 MiB
   KeyFileBadChecksum = -4,       // damaged file or wrong pass phrase
   KeyFileMalformed = -5,         // checksum fits but the layout does not: shorter than 8 or 8 + 4R bytes,
-                                 // a ring of length 0, or a ring reaching past the data area
+                                 // no ring at all, a ring of length 0, or a ring reaching past the data area
   KeyFileBadPassPhrase = -6,     // pass phrase longer than KeyFileMaxPassPhrase bytes; the file is not read
 };
+
+// The message for a Load that did not return KeyFileLoaded for the file at path.
+Text KeyFileLoadMessage(int32_t result, const Text& path);
 
 // Largest key file Load reads; anything longer is refused before reading (KeyFileShortRead).
 inline constexpr uint64_t KeyFileMaxSize = 64ull * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "payload/keygen.h"
 
+#include <algorithm>
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -49,6 +51,12 @@ void FillSecureRandom(uint8_t* buffer, size_t size) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+uint32_t KeyGenRingLimit(const KeyGenOptions& options) {
+  if (options.minLength > options.maxLength) return 0;
+  const size_t primes = PrimesBetween(options.minLength, options.maxLength).size();
+  return static_cast<uint32_t>(std::min<size_t>(primes, KeyGenMaxRings));
 }
 
 std::vector<uint8_t> GenerateKeyFile(const KeyGenOptions& options) {

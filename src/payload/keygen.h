@@ -25,6 +25,9 @@ struct KeyGenOptions {
 // std::runtime_error when the system's random source fails.
 std::vector<uint8_t> GenerateKeyFile(const KeyGenOptions& options);
 
+// Most rings GenerateKeyFile can make with options' ring lengths: one distinct prime per ring.
+uint32_t KeyGenRingLimit(const KeyGenOptions& options);
+
 // Bytes from getrandom(2); throws std::runtime_error when the source fails.
 void FillSecureRandom(uint8_t* buffer, size_t size);
 

@@ -21,11 +21,13 @@ struct RevealResult {
 };
 
 // Reads every byte the picture can carry, deciphers with the password and parses the container.
+// A key file that exists but does not load is reported as such, not as a wrong password.
 RevealResult RevealSecret(bool secretImageLoaded, const JPEG_STEG& carrier, const Text& password,
                           const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor);
 
-// The part of a stored name after its last separator, with anything that could steer a path removed:
-// control characters dropped, and an empty name, "." or ".." replaced by "secret.bin".
+// The part of a stored name after its last separator, with anything that could steer a path or fool the
+// eye removed: control characters, bidirectional controls and leading dots dropped; a name left empty
+// (".", "..") becomes "secret.bin".
 Text SafeFileName(const Text& storedName);
 
 // Writes a revealed file: complete in a temporary file first, then put in place; an existing file is

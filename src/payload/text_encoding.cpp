@@ -102,6 +102,53 @@ std::vector<uint8_t> EncodeText(const Text& text, TextEncoding encoding) {
   return out;
 }
 
+namespace {
+
+Text Utf16Units(const uint8_t* p, size_t size, bool bigEndian, bool& whole) {
+  Text text;
+  whole = size % 2 == 0;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    text.push_back(static_cast<char16_t>(bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i] | p[i + 1] << 8)));
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      whole = false;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+Text DecodeTextFile(const std::vector<uint8_t>& bytes, Text& text) {
+  const uint8_t* p = bytes.data();
+  const size_t n = bytes.size();
+  const bool le = n >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+  const bool be = n >= 2 && p[0] == 0xFE && p[1] == 0xFF;
+  if (le || be) {
+    bool whole = true;
+    text = Utf16Units(p + 2, n - 2, be, whole);
+    if (!whole) return u"Текст в файле повреждён: в UTF-16 нечётное число байтов или непарный суррогат.";
+  } else {
+    const size_t skip = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+    const std::string_view utf8(reinterpret_cast<const char*>(p) + skip, n - skip);
+    const std::optional<Text> decoded = FromUtf8Strict(utf8);
+    if (!decoded) {
+      return u"Текст в файле не в кодировке UTF-8. Сохраните его в UTF-8 или в UTF-16 с меткой порядка "
+             u"байтов (iconv -f ИСХОДНАЯ -t UTF-8).";
+    }
+    text = *decoded;
+  }
+  if (text.find(u'\0') != Text::npos) {
+    return u"В тексте есть нулевой символ: на нём спрятанный текст оборвался бы. Это двоичный файл? "
+           u"Спрячьте его с --file.";
+  }
+  return Text();
+}
+
 std::optional<TextEncoding> TextEncodingByName(std::string_view name) {
   if (name == "ansi") return TextEncoding::Ansi;
   if (name == "ascii") return TextEncoding::Ascii;

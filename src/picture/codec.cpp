@@ -38,7 +38,7 @@ void BitmapToBuffer(const Bitmap& picture, uint8_t* pixels) {
     std::memcpy(pixels + rowBytes * static_cast<size_t>(y), picture.ScanLine(y), rowBytes);
 }
 
-bool LoadPictureFile(Bitmap& picture, const Text& fileName) {
+bool LoadPictureFile(Bitmap& picture, const Text& fileName, PictureLoadNotes* notes) {
   if (!FileExists(fileName)) return false;
   const Text extension = LowerCase(PathExtension(fileName));
   void (*reader)(const uint8_t*, size_t, Bitmap&) = nullptr;
@@ -59,7 +59,10 @@ bool LoadPictureFile(Bitmap& picture, const Text& fileName) {
   Bitmap loaded;
   if (jpeg) {
     JpegDecoder decoder;
-    decoder.Decode(bytes.data(), bytes.size(), loaded);
+    const std::vector<uint8_t> dnl = WithDnlHeight(bytes.data(), bytes.size());
+    const std::vector<uint8_t>& source = dnl.empty() ? bytes : dnl;
+    decoder.Decode(source.data(), source.size(), loaded);
+    if (notes) notes->incomplete = decoder.LastWasIncomplete();
   } else {
     reader(bytes.data(), bytes.size(), loaded);
   }

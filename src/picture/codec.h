@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 #include "picture/text.h"
@@ -29,9 +30,15 @@ void BufferToBitmap(Bitmap& picture, const uint8_t* pixels, int32_t width, int32
 // Copies the picture into pixels, which holds Width × Height × 3 bytes.
 void BitmapToBuffer(const Bitmap& picture, uint8_t* pixels);
 
+// What a load found that the caller may want to tell the user.
+struct PictureLoadNotes {
+  bool incomplete = false;  // a JPEG ended early; the missing part of the picture is grey
+};
+
 // Loads a .png, .jpg/.jpeg, .gif or .bmp file (extension in any case) as 24 bits; false, picture
 // untouched, when the file is missing or the extension unknown. A file the reader cannot read throws.
-bool LoadPictureFile(Bitmap& picture, const Text& fileName);
+// A baseline JPEG that gives its height in a DNL marker is loaded too.
+bool LoadPictureFile(Bitmap& picture, const Text& fileName, PictureLoadNotes* notes = nullptr);
 
 // Reusable libjpeg compress session: the program's encoder settings, kept alive across encodes.
 class JpegEncoder {
@@ -64,6 +71,8 @@ class JpegDecoder {
   // per pixel after upsampling, before colour conversion: YccToBgr (picture/ycc.h) of it is what
   // Decode delivers. Throws PictureError for any other stream.
   void DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out);
+  // True when the last Decode ran out of data before the picture's end; the missing part is grey.
+  bool LastWasIncomplete() const;
 
  private:
   struct Session;
@@ -86,6 +95,10 @@ class LumaBlockRoundTrip {
   struct Session;
   std::unique_ptr<Session> session_;
 };
+
+// A copy of a baseline JPEG whose frame gives height 0 and whose first scan is followed by a DNL marker,
+// with the DNL's height put into the frame (libjpeg skips the DNL itself); empty for any other data.
+std::vector<uint8_t> WithDnlHeight(const uint8_t* data, size_t size);
 
 // Writes the picture as a JPEG file at quality, replacing the file whole; throws PictureError when
 // it cannot be encoded and FileError (picture/file_io.h) when the file cannot be written.

@@ -24,6 +24,8 @@ int GifRead(GifFileType* gif, GifByteType* out, int count) {
   auto* source = static_cast<GifSource*>(gif->UserData);
   if (count <= 0) return 0;
   const size_t n = std::min(static_cast<size_t>(count), source->size - source->position);
+  // An empty file has no buffer at all, and memcpy must not see its null pointer even for 0 bytes.
+  if (n == 0) return 0;
   std::memcpy(out, source->data + source->position, n);
   source->position += n;
   return static_cast<int>(n);

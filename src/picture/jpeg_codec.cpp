@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "picture/codec.h"
 
@@ -30,6 +31,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool incomplete = false;  // the data ended before the picture did
 };
 
 [[noreturn]] void FailWith(j_common_ptr cinfo, const char* text) {
@@ -47,11 +49,21 @@ struct ErrorManager {
 // Warnings (corrupt data that libjpeg can step over) are not printed anywhere.
 void SilentOutput(j_common_ptr) {}
 
+// Notes the one warning a caller is told about: the file ended early and the rest of the picture is
+// the decoder's grey filler.
+void NoteWarning(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->incomplete = true;
+  if (level < 0) ++cinfo->err->num_warnings;
+}
+
 void InitErrorManager(ErrorManager& err) {
   jpeg_std_error(&err.pub);
   err.pub.error_exit = ErrorExit;
   err.pub.output_message = SilentOutput;
+  err.pub.emit_message = NoteWarning;
   err.message[0] = '\0';
+  err.incomplete = false;
 }
 
 // Destination manager writing into a MemoryStream's vector, doubling it when full.
@@ -231,6 +243,7 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
   Bitmap& decoded = picture;
   std::vector<uint8_t> row;
   s.err.message[0] = '\0';
+  s.err.incomplete = false;
 
   if (setjmp(s.err.jump)) {
     jpeg_abort_decompress(&cinfo);
@@ -459,6 +472,52 @@ void LumaBlockRoundTrip::Run(const uint8_t* blocks, size_t count, int quality, u
     const uint8_t* corner = s.picture.data() + (b / across) * 8 * width + (b % across) * 8;
     for (int y = 0; y < 8; ++y) std::memcpy(out + 64 * b + 8 * y, corner + static_cast<size_t>(y) * width, 8);
   }
+}
+
+bool JpegDecoder::LastWasIncomplete() const { return session_->err.incomplete; }
+
+namespace {
+
+size_t SegmentEnd(const uint8_t* data, size_t size, size_t at) {
+  if (at + 4 > size) return size + 1;
+  return at + 2 + (static_cast<size_t>(data[at + 2]) << 8 | data[at + 3]);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WithDnlHeight(const uint8_t* data, size_t size) {
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return {};
+  size_t at = 2;
+  size_t heightAt = 0;
+  // Marker segments up to the first scan: note where a baseline or extended frame keeps its height.
+  for (;;) {
+    if (at + 4 > size || data[at] != 0xFF) return {};
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    const size_t end = SegmentEnd(data, size, at);
+    if (end > size) return {};
+    if ((marker == 0xC0 || marker == 0xC1) && end - at >= 9) heightAt = at + 5;
+    if (marker == 0xC2 || (marker > 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
+      return {};
+    at = end;
+    if (marker == 0xDA) break;
+  }
+  if (heightAt == 0 || data[heightAt] != 0 || data[heightAt + 1] != 0) return {};
+  // The entropy-coded data of the first scan ends at the first marker that is no stuffed byte or restart.
+  for (; at + 1 < size; ++at) {
+    if (data[at] != 0xFF) continue;
+    const uint8_t next = data[at + 1];
+    if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) continue;
+    if (next != 0xDC || at + 6 > size || data[at + 2] != 0 || data[at + 3] != 4) return {};
+    std::vector<uint8_t> patched(data, data + size);
+    patched[heightAt] = data[at + 4];
+    patched[heightAt + 1] = data[at + 5];
+    return patched;
+  }
+  return {};
 }
 
 }  // namespace quarnel

@@ -81,14 +81,14 @@ Text WithExtension(const Text& name, const Text& extension) {
 int64_t FileSizeOf(const Text& path) {
   struct stat st {};
   int64_t size = 0;
-  const std::string p = ToUtf8(path);
+  const std::string p = PathBytes(path);
   if (!p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) size = st.st_size;
   return size;
 }
 
 bool FileExists(const Text& path) {
   struct stat st {};
-  const std::string p = ToUtf8(path);
+  const std::string p = PathBytes(path);
   return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -130,46 +130,103 @@ std::string ToUtf8(const Text& text) {
   return out;
 }
 
-Text FromUtf8(std::string_view s) {
-  Text out;
+namespace {
+
+// One UTF-8 sequence at s[i]: its code point and length, or false when the bytes there are no valid one.
+bool DecodeSequence(std::string_view s, size_t i, uint32_t& cp, size_t& len) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  uint32_t min = 0;
+  len = 1;
+  if (c < 0x80) {
+    cp = c;
+    return true;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + len > s.size()) return false;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+void PushCodePoint(Text& out, uint32_t cp) {
+  if (cp >= 0x10000) {
+    out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+// Decodes s; an invalid byte becomes substitute(byte), or ends the decoding when substitute is null.
+template <typename Substitute>
+bool Decode(std::string_view s, Text& out, Substitute substitute) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
+    uint32_t cp = 0;
     size_t len = 1;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-      len = 0;
-    }
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (len > 1 && ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      cp = 0xFFFD;
+    if (!DecodeSequence(s, i, cp, len)) {
+      if (!substitute(static_cast<unsigned char>(s[i]), cp)) return false;
       len = 1;
     }
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    PushCodePoint(out, cp);
     i += len;
   }
+  return true;
+}
+
+bool IsKeptByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+}  // namespace
+
+Text FromUtf8(std::string_view s) {
+  Text out;
+  Decode(s, out, [](unsigned char, uint32_t& cp) { return cp = 0xFFFD, true; });
   return out;
+}
+
+std::optional<Text> FromUtf8Strict(std::string_view s) {
+  Text out;
+  if (!Decode(s, out, [](unsigned char, uint32_t&) { return false; })) return std::nullopt;
+  return out;
+}
+
+Text PathFromBytes(std::string_view bytes) {
+  Text out;
+  // Bytes below 0x80 are always valid UTF-8, so only 0x80..0xFF are ever kept this way.
+  Decode(bytes, out, [](unsigned char b, uint32_t& cp) { return cp = 0xDC00 + b, true; });
+  return out;
+}
+
+std::string PathBytes(const Text& path) {
+  if (!HasUndecodedBytes(path)) return ToUtf8(path);
+  std::string out;
+  size_t begin = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    const bool kept = i < path.size() && IsKeptByte(path[i]) && (i == 0 || path[i - 1] < 0xD800 || path[i - 1] > 0xDBFF);
+    if (i < path.size() && !kept) continue;
+    out += ToUtf8(path.substr(begin, i - begin));
+    if (kept) out.push_back(static_cast<char>(path[i] - 0xDC00));
+    begin = i + 1;
+  }
+  return out;
+}
+
+bool HasUndecodedBytes(const Text& path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsKeptByte(path[i]) && (i == 0 || path[i - 1] < 0xD800 || path[i - 1] > 0xDBFF)) return true;
+  }
+  return false;
 }
 
 }  // namespace quarnel

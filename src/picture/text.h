@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,15 @@ Text LowerCase(const Text& text);
 std::string ToUtf8(const Text& text);
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
 Text FromUtf8(std::string_view utf8);
+// UTF-8 to UTF-16; nullopt when utf8 is not valid UTF-8 (nothing is replaced).
+std::optional<Text> FromUtf8Strict(std::string_view utf8);
+// A file name's bytes as text without loss: valid UTF-8 decoded, every other byte b kept as the lone
+// surrogate U+DC00 + b, which no valid text contains. PathBytes gives the same bytes back.
+Text PathFromBytes(std::string_view bytes);
+// The bytes a path names on the file system: UTF-8, with the kept bytes of PathFromBytes restored.
+std::string PathBytes(const Text& path);
+// True when path holds bytes PathFromBytes could not decode.
+bool HasUndecodedBytes(const Text& path);
 // True when a regular file (or a link to one) exists at path.
 bool FileExists(const Text& path);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +25,9 @@
 #include "payload/keygen.h"
 #include "picture/codec.h"
 #include "picture/file_io.h"
+#include "platform/memory_stream.h"
+#include "settings/settings.h"
+#include "payload_test_util.h"
 #include "test_pictures.h"
 
 extern char** environ;
@@ -67,6 +74,8 @@ struct RunOptions {
   std::string stdinPath = "/dev/null";
   std::string cwd;                     // empty: the fixture's folder
   std::string exe = QUARNEL_CLI_PATH;
+  std::string stdoutPath;              // empty: the fixture's capture file
+  std::string shellPrefix;             // non-empty: run through /bin/sh with this before the command
 };
 
 // Starts the executable in a session of its own, so it has no controlling terminal.
@@ -81,12 +90,15 @@ pid_t Spawn(const std::vector<std::string>& args, const RunOptions& o, const std
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::vector<std::string> all;
+  if (!o.shellPrefix.empty()) all = {"/bin/sh", "-c", o.shellPrefix + "; exec \"$0\" \"$@\""};
+  all.push_back(o.exe);
+  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(o.exe.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, o.exe.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, all[0].c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc == 0 ? pid : -1;
@@ -115,8 +127,9 @@ class CliHideReveal : public ::testing::Test {
   RunResult Run(std::vector<std::string> args, RunOptions o = {}) {
     if (o.cwd.empty()) o.cwd = dir.Path();
     RunResult r;
-    r.code = Wait(Spawn(args, o, File("io/out"), File("io/err")));
-    r.out = SlurpText(File("io/out"));
+    const std::string outPath = o.stdoutPath.empty() ? File("io/out") : o.stdoutPath;
+    r.code = Wait(Spawn(args, o, outPath, File("io/err")));
+    r.out = o.stdoutPath.empty() ? SlurpText(File("io/out")) : std::string();
     r.err = SlurpText(File("io/err"));
     return r;
   }
@@ -252,7 +265,6 @@ TEST_F(CliHideReveal, RefusalsComeInTheirOrderAndWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"missing picture", {"hide", "nothing.jpg", "--text", "a"}, "файл отсутствует или его формат не поддерживается"},
       {"empty text", {"hide", Photo("dune.jpg"), "--text", ""}, "Текстовое поле пустое!"},
       {"missing data file", {"hide", Photo("dune.jpg"), "--file", "none.bin"}, "Файл с данными отсутствует!"},
       {"key file before size",
@@ -438,11 +450,402 @@ TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, signal);
-    EXPECT_EQ(Wait(pid), 130) << SlurpText(File("io/err"));
+    EXPECT_EQ(Wait(pid), signal == SIGTERM ? 143 : 130) << SlurpText(File("io/err"));
     EXPECT_NE(SlurpText(File("io/err")).find("Отменено."), std::string::npos);
     EXPECT_NE(SlurpText(File("io/out")).find("\"result\": \"cancelled\""), std::string::npos);
     EXPECT_TRUE(fs::is_empty(Dir("work"))) << "nothing written, no temporary file";
   }
+}
+
+// What a terminal on standard output receives while the executable runs (line ends as written).
+std::string OnTerminal(const std::vector<std::string>& args, const std::string& cwd, int& code) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  const std::string slave = ptsname(master);
+  // Held open here so that the terminal keeps what was written after the program ends.
+  const int keep = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+  RunOptions o;
+  o.cwd = cwd;
+  code = Wait(Spawn(args, o, slave, cwd + "/io/err"));
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(keep);
+  ::close(master);
+  std::string out;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == '\r' && i + 1 < got.size() && got[i + 1] == '\n') continue;  // the terminal's own CR
+    out.push_back(got[i]);
+  }
+  return out;
+}
+
+std::string Hex(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02x", static_cast<unsigned char>(c));
+    out += b;
+  }
+  return out;
+}
+
+TEST_F(CliHideReveal, PasswordBytesAreTextOrRefused) {
+  // The same word in windows-1251: no UTF-8, so it is refused instead of keying as "??????".
+  Spit(File("cp1251.txt"), "\xEF\xE0\xF0\xEE\xEB\xFC\n");
+  Spit(File("chinese.txt"), "中文\n");
+  Spit(File("question.txt"), "?\n");
+  for (const char* password : {"cp1251.txt", "chinese.txt"}) {
+    SCOPED_TRACE(password);
+    const RunResult r = Hide(Photo("dune.jpg"), {"--text", "тайна"}, "refused", {"--password-file", File(password)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string(password) == "cp1251.txt" ? "UTF-8" : "windows-1251"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(File("refused.jpg")));
+  }
+  // Revealing reads them as given: a cp1251 file is refused there too, never taken as "?".
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "тайна"}, "s").code, 0);
+  EXPECT_EQ(Reveal("s.jpg", {"--password-file", File("cp1251.txt")}).code, 1);
+  EXPECT_EQ(Reveal("s.jpg", {"--password-file", File("question.txt")}).code, 1);
+
+  // Best fit as Windows does it: "café" keys like "cafe", in both directions.
+  Spit(File("accent.txt"), "café\n");
+  Spit(File("plain.txt"), "cafe\n");
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "ок"}, "fit", {"--password-file", File("accent.txt")}).code, 0);
+  const RunResult r = Reveal("fit.jpg", {"--password-file", File("plain.txt")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "ок");
+}
+
+TEST_F(CliHideReveal, TextFilesAreDecodedOrRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } refused[] = {{"NUL", std::string("before\0after", 12)},
+                 {"Latin-1", "caf\xE9 cr\xE8me"},
+                 {"UTF-16 without mark", std::string("h\0i\0", 4)}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    Spit(File("t.txt"), c.bytes);
+    const RunResult r = Hide(Photo("ladybird.jpg"), {"--text-file", "t.txt"}, "refused", {"--no-password"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(fs::exists(File("refused.jpg")));
+  }
+  Spit(File("u16.txt"), std::string("\xFF\xFE" "c\0" "a\0" "f\0" "\xE9\0", 10));
+  ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--text-file", "u16.txt"}, "u16", {"--no-password"}).code, 0);
+  EXPECT_EQ(Reveal("u16.jpg", {"--no-password"}).out, "café");
+}
+
+TEST_F(CliHideReveal, PasswordStdinOnATerminalIsNotEchoed) {
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "тайна"}, "s").code, 0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const int keep = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+  RunOptions o;
+  o.cwd = dir.Path();
+  o.stdinPath = slave;
+  const pid_t pid = Spawn({"reveal", "s.jpg", "--key", key, "--password-stdin"}, o, File("io/out"), File("io/err"));
+  ASSERT_GT(pid, 0);
+  // Typed only once the prompt is there, as a person would: echo is off by then.
+  for (int i = 0; i < 100 && SlurpText(File("io/err")).find("Пароль:") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string typed = "жёлтый ключ\n";
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(Wait(pid), 0) << SlurpText(File("io/err"));
+  EXPECT_EQ(SlurpText(File("io/out")), "тайна");
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string echoed;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) echoed.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(echoed.find("ключ"), std::string::npos) << echoed;
+  ::close(keep);
+  ::close(master);
+}
+
+TEST_F(CliHideReveal, SecretsFromStandardInputPipesAndSpecialFiles) {
+  const Bitmap big = testing::PhotoLike(1200, 1200, 4);  // carries 703 bytes
+  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+
+  Spit(File("in.txt"), "из стандартного ввода\n");
+  RunOptions fromStdin;
+  fromStdin.stdinPath = File("in.txt");
+  RunResult r = Run({"hide", "big.jpg", "--text-file", "-", "-o", "t", "--key", key, "--no-password"}, fromStdin);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Reveal("t.jpg", {"--no-password"}).out, "из стандартного ввода\n");
+
+  r = Run({"hide", "big.jpg", "--file", "-", "-o", "f", "--key", key, "--no-password"}, fromStdin);
+  ASSERT_EQ(r.code, 0) << r.err;
+  fs::create_directory(Dir("got"));
+  RunOptions inGot;
+  inGot.cwd = Dir("got");
+  ASSERT_EQ(Reveal(File("f.jpg"), {"--no-password"}, inGot).code, 0);
+  EXPECT_EQ(SlurpText(Dir("got") + "/secret.bin"), "из стандартного ввода\n");
+
+  // A pipe has no size until it is read to its end.
+  ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
+  const std::string piped(300, 'p');
+  std::thread writer([&] { Spit(File("pipe"), piped); });
+  r = Run({"hide", "big.jpg", "--file", "pipe", "-o", "p", "--key", key, "--no-password"});
+  writer.join();
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Reveal(File("p.jpg"), {"--no-password", "--force"}, inGot).code, 0);
+  EXPECT_EQ(SlurpText(Dir("got") + "/pipe"), piped);
+
+  // A file the system calls empty is measured by reading it: this one is too large, not 0 bytes.
+  r = Run({"hide", "big.jpg", "--file", "/proc/self/status", "-o", "proc", "--key", key, "--no-password"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(kTooLarge), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(File("proc.jpg")));
+}
+
+TEST_F(CliHideReveal, LongAndUndecodableNamesReachTheFileSystemUnchanged) {
+  const Bitmap big = testing::PhotoLike(1200, 1200, 4);
+  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+  // The longest output name the file system allows, ".jpg" included.
+  const std::string longOut(251, 'o');
+  RunResult r = Hide("big.jpg", {"--text", "a"}, longOut, {"--no-password"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(File(longOut + ".jpg")));
+
+  // Stored names of 251 ASCII and 120 Cyrillic characters, revealed under their own names.
+  std::string cyrillic;
+  for (int i = 0; i < 120; ++i) cyrillic += "ж";
+  for (const std::string& name : {std::string(251, 'a'), cyrillic}) {
+    SCOPED_TRACE(name.size());
+    Spit(File(name), "x");
+    ASSERT_EQ(Hide("big.jpg", {"--file", name}, "named", {"--no-password", "--force"}).code, 0);
+    fs::create_directory(Dir("got"));
+    RunOptions inGot;
+    inGot.cwd = Dir("got");
+    r = Reveal(File("named.jpg"), {"--no-password"}, inGot);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(SlurpText(Dir("got") + "/" + name), "x");
+    fs::remove_all(Dir("got"));
+  }
+
+  // Bytes that are no UTF-8 stay those bytes, and two such names stay two files.
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "é"}, "caf\xE9", {"--no-password"}).code, 0);
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "è"}, "caf\xE8", {"--no-password"}).code, 0);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.Path())) names.insert(Hex(e.path().filename().string()));
+  EXPECT_TRUE(names.count(Hex("caf\xE9.jpg")) && names.count(Hex("caf\xE8.jpg")));
+  EXPECT_EQ(Reveal("caf\xE9.jpg", {"--no-password"}).out, "é");
+  EXPECT_EQ(Reveal("caf\xE8.jpg", {"--no-password"}).out, "è");
+  EXPECT_EQ(Run({"info", "caf\xE9.jpg"}).code, 0);
+
+  // Such a name cannot be stored as text: refused with the reason, not turned into another name.
+  Spit(File("data\xFF.bin"), "d");
+  r = Hide(Photo("dune.jpg"), {"--file", "data\xFF.bin"}, "nameless", {"--no-password"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("UTF-8"), std::string::npos) << r.err;
+}
+
+TEST_F(CliHideReveal, RevealedDataCannotSteerTheTerminalOrTheFolder) {
+  const std::string text = "a\x1B]0;owned\x07" "b\x1B[31mc\xC2\x9B" "d";
+  ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--text", text}, "esc", {"--no-password"}).code, 0);
+  int code = -1;
+  const std::string shown = OnTerminal({"reveal", "esc.jpg", "--key", key, "--no-password"}, dir.Path(), code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shown, "a^[]0;owned^Gb^[[31mcM-^[d\n");
+  const std::string raw = OnTerminal({"reveal", "esc.jpg", "--key", key, "--no-password", "--raw"}, dir.Path(), code);
+  EXPECT_EQ(raw, text + "\n");
+  EXPECT_EQ(Reveal("esc.jpg", {"--no-password"}).out, text);  // a pipe gets the text as it is
+  EXPECT_EQ(Reveal("esc.jpg", {"--no-password", "--json"}).out,
+            "{\"kind\": \"text\", \"length\": 20, \"text\": \"a\\u001b]0;owned\\u0007b\\u001b[31mc\\u009bd\"}\n");
+
+  // A stored name cannot make a hidden file or hide its real extension.
+  Spit(File(".bashrc"), "echo owned");
+  Spit(File("photo\u202Egnp.exe"), "MZ");
+  fs::create_directory(Dir("got"));
+  RunOptions inGot;
+  inGot.cwd = Dir("got");
+  for (const char* stored : {".bashrc", "photo\u202Egnp.exe"}) {
+    ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--file", stored}, "named", {"--no-password", "--force"}).code, 0);
+    ASSERT_EQ(Reveal(File("named.jpg"), {"--no-password"}, inGot).code, 0);
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(Dir("got"))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"bashrc", "photognp.exe"}));
+}
+
+TEST_F(CliHideReveal, KeyFileWithoutRingsIsDamaged) {
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "тайна"}, "s").code, 0);
+  testing::WriteBytes(key, testing::Mask(testing::PlainKeyFile({}, {1, 2, 3}), KeyFilePassPhrase));
+  const RunResult hide = Hide(Photo("dune.jpg"), {"--text", "тайна"}, "none");
+  EXPECT_EQ(hide.code, 1);
+  EXPECT_NE(hide.err.find("Файл с ключами кодирования повреждён!"), std::string::npos) << hide.err;
+  EXPECT_FALSE(fs::exists(File("none.jpg")));
+  const RunResult reveal = Reveal("s.jpg", {"--password-file", File("other.txt")});
+  EXPECT_EQ(reveal.code, 1);
+  EXPECT_NE(reveal.err.find("Файл с ключами кодирования повреждён!"), std::string::npos) << reveal.err;
+}
+
+TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "a"}, "s", {"--no-password"}).code, 0);
+  fs::create_directory(Dir("folder"));
+  Spit(File("notes.md"), "# not a picture");
+  {
+    const int fd = ::open(File("huge.key").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 64 * 1024 * 1024 + 1), 0);
+    ::close(fd);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"hide: missing picture", {"hide", "nothing.jpg", "--text", "a", "-o", "x", "--no-password"}, 4,
+       std::strerror(ENOENT)},
+      {"reveal: missing picture", {"reveal", "nothing.jpg", "--no-password"}, 4, std::strerror(ENOENT)},
+      {"info: missing picture", {"info", "nothing.jpg"}, 4, std::strerror(ENOENT)},
+      {"info: unknown format", {"info", "notes.md"}, 1, "формат не поддерживается"},
+      {"hide: folder as text file", {"hide", "s.jpg", "--text-file", "folder", "-o", "x", "--no-password"}, 4,
+       std::strerror(EISDIR)},
+      // Files that open but cannot be read: the same code for a data file and a text file.
+      {"hide: unreadable data file", {"hide", "s.jpg", "--file", "/proc/self/mem", "-o", "x", "--no-password"}, 4,
+       std::strerror(EIO)},
+      {"hide: unreadable text file", {"hide", "s.jpg", "--text-file", "/proc/self/mem", "-o", "x", "--no-password"},
+       4, std::strerror(EIO)},
+      {"hide: key file over 64 MiB",
+       {"hide", "s.jpg", "--text", "a", "-o", "x", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
+      {"reveal: key file over 64 MiB", {"reveal", "s.jpg", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
+      {"keygen: no ring", {"keygen", "-o", "k", "--rings", "0"}, 2, "от 1 до 115"},
+      {"keygen: too many rings", {"keygen", "-o", "k", "--rings", "116"}, 2, "от 1 до 115"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    if (args[0] != "keygen" && args[0] != "info" && std::find(args.begin(), args.end(), "--key") == args.end())
+      args.insert(args.end(), {"--key", key});
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(File("x.jpg")));
+  }
+
+  // Output that cannot be written to standard output is an error, not a success.
+  RunOptions full;
+  full.stdoutPath = "/dev/full";
+  const std::vector<std::vector<std::string>> toFull{
+      {"hide", Photo("dune.jpg"), "--text", "a", "-o", "j", "--key", key, "--no-password", "--json"},
+      {"info", Photo("dune.jpg")},
+      {"keygen", "-o", "new.key"},
+      {"reveal", "s.jpg", "--key", key, "--no-password"},
+  };
+  for (const auto& args : toFull) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = Run(args, full);
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+  }
+
+  // Every help names the same codes, SIGTERM's among them.
+  for (const std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"hide", "--help"},
+                                              {"reveal", "--help"}, {"keygen", "--help"},
+                                              {"info", "--help"}}) {
+    const RunResult help = Run(args);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("143"), std::string::npos) << args[0];
+    EXPECT_NE(help.out.find("4    ошибка чтения или записи"), std::string::npos) << args[0];
+  }
+  EXPECT_NE(Run({"keygen", "--help"}).out.find("от 1 до 115"), std::string::npos);
+}
+
+TEST_F(CliHideReveal, LosingTheRaceForTheOutputIsARefusal) {
+  // Large enough that the embedding is still running when the other file appears.
+  const Bitmap big = testing::PhotoLike(2400, 2400, 3);
+  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+  RunOptions o;
+  o.cwd = dir.Path();
+  const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "race", "--key", key,
+                           "--no-password"},
+                          o, File("io/out"), File("io/err"));
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Spit(File("race.jpg"), "чужой");
+  EXPECT_EQ(Wait(pid), 1) << SlurpText(File("io/err"));
+  EXPECT_NE(SlurpText(File("io/err")).find("Файл уже существует"), std::string::npos);
+  EXPECT_EQ(SlurpText(File("race.jpg")), "чужой");
+}
+
+TEST_F(CliHideReveal, FileSizeLimitFailsTheWriteAndLeavesNoTemporary) {
+  fs::create_directory(Dir("work"));
+  RunOptions limited;
+  limited.cwd = Dir("work");
+  limited.shellPrefix = "ulimit -f 20";  // 20 KiB; the picture is larger
+  const Bitmap big = testing::PhotoLike(600, 600, 2);
+  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+  const RunResult r =
+      Run({"hide", File("big.jpg"), "--text", "a", "-o", "out", "--key", key, "--no-password"}, limited);
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(Dir("work"))) << "no picture and no temporary file";
+}
+
+TEST_F(CliHideReveal, OutputPathsFoldersStandardOutputAndDevices) {
+  // A folder gets the picture's own name.
+  fs::create_directory(Dir("outdir"));
+  ASSERT_EQ(Hide(Photo("dune.jpg"), {"--text", "в папке"}, "outdir/", {"--no-password"}).code, 0);
+  EXPECT_EQ(Reveal("outdir/dune.jpg", {"--no-password"}).out, "в папке");
+  EXPECT_FALSE(fs::exists(Dir("outdir") + "/.jpg"));
+
+  // "-" and /dev/stdout are standard output; the message goes to standard error then.
+  for (const char* out : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(out);
+    RunOptions toFile;
+    toFile.stdoutPath = File("piped.jpg");
+    const RunResult r =
+        Run({"hide", Photo("dune.jpg"), "--text", "в трубу", "-o", out, "--key", key, "--no-password"}, toFile);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Изображение сохранено успешно!"), std::string::npos);
+    EXPECT_EQ(Reveal("piped.jpg", {"--no-password"}).out, "в трубу");
+    EXPECT_EQ(Reveal("piped.jpg", {"--no-password", "-o", out}).out, "\xEF\xBB\xBF" "в трубу");
+  }
+
+  // A pipe or device is never replaced, --force or not.
+  ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+  const RunResult fifo = Hide(Photo("dune.jpg"), {"--text", "a"}, "fifo", {"--no-password", "--force"});
+  EXPECT_EQ(fifo.code, 1);
+  EXPECT_NE(fifo.err.find("-o -"), std::string::npos) << fifo.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat(File("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(fs::exists(File("fifo.jpg")));
+  EXPECT_EQ(Reveal("piped.jpg", {"--no-password", "-o", "fifo", "--force"}).code, 1);
+}
+
+TEST_F(CliHideReveal, SourcePicturesThatAreEmptyCutShortOrUseDnl) {
+  Spit(File("z.gif"), "");
+  RunResult r = Run({"info", "z.gif"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("GIF"), std::string::npos) << r.err;
+
+  const std::string whole = SlurpText(Photo("ladybird.jpg"));
+  Spit(File("cut.jpg"), whole.substr(0, whole.size() / 2));
+  r = Run({"info", "cut.jpg"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("изображение неполное"), std::string::npos) << r.err;
+  EXPECT_EQ(Run({"info", Photo("ladybird.jpg")}).err, "");
+
+  // The same photograph with its height moved into a DNL marker.
+  std::string dnl = whole;
+  size_t sof = 2;
+  while (!(static_cast<uint8_t>(dnl[sof]) == 0xFF && static_cast<uint8_t>(dnl[sof + 1]) == 0xC0))
+    sof += 2 + (static_cast<uint8_t>(dnl[sof + 2]) << 8 | static_cast<uint8_t>(dnl[sof + 3]));
+  const std::string height = dnl.substr(sof + 5, 2);
+  dnl[sof + 5] = dnl[sof + 6] = 0;
+  dnl.insert(dnl.size() - 2, std::string("\xFF\xDC\x00\x04", 4) + height);
+  Spit(File("dnl.jpg"), dnl);
+  r = Run({"info", "dnl.jpg"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Изображение: 960x600\nПикселей: 576 000\nРазмер контейнера: 277\n");
 }
 
 TEST(CliInfo, PhotoStatusLines) {

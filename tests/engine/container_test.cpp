@@ -226,7 +226,8 @@ TEST_F(KeyingTest, CyrillicPasswordKeysFromItsWindows1251Bytes) {
 
 TEST(PasswordToAnsi, UnmappableCharactersBecomeOneQuestionMarkEach) {
   EXPECT_EQ(PasswordToAnsi(u""), "");
-  EXPECT_EQ(PasswordToAnsi(u"a\u00E9b"), "a?b");                 // é is not in windows-1251
+  EXPECT_EQ(PasswordToAnsi(u"a\u00E9b"), "aeb");                 // é is not in windows-1251: best fit e
+  EXPECT_EQ(PasswordToAnsi(u"a\u00E9b", AnsiFallback::QuestionMark), "a?b");
   EXPECT_EQ(PasswordToAnsi(u"\u4E2D\u6587"), "??");              // two characters, two bytes
   EXPECT_EQ(PasswordToAnsi(u"x\U0001F600y"), "x?y");             // a surrogate pair is one character
   EXPECT_EQ(PasswordToAnsi(Text{u'a', 0xD800, u'b', 0xDC00}), "a?b?");  // unpaired halves

@@ -170,14 +170,15 @@ TEST(KeyFile, RejectsMalformedFilesWithAValidChecksum) {
   }
 }
 
-TEST(KeyFile, NoRingsIsAValidFile) {
+TEST(KeyFile, NoRingsIsMalformed) {
+  // Without a ring the cipher would add nothing and every password would reveal the secret.
   TempDir dir;
-  WriteBytes(dir.Path("k"), PlainKeyFile({}, {9, 9}));
-  KeyFile keys;
-  EXPECT_EQ(keys.Load(dir.TextPath("k"), ""), KeyFileLoaded);
-  EXPECT_EQ(keys.RingCount, 0u);
-  EXPECT_EQ(keys.DataLength, 2u);
-  EXPECT_TRUE(keys.Positions.empty());
+  for (const Bytes& data : {Bytes{}, Bytes{9, 9}}) {
+    WriteBytes(dir.Path("k"), PlainKeyFile({}, data));
+    KeyFile keys;
+    EXPECT_EQ(keys.Load(dir.TextPath("k"), ""), KeyFileMalformed) << data.size();
+    EXPECT_EQ(keys.RingCount, 0u);
+  }
 }
 
 TEST(KeyFile, TruncatedAndRandomFilesNeverLoadOutOfBounds) {
