@@ -151,7 +151,9 @@ int64_t JsonNumber(const std::string& json, const std::string& key) {
 
 TEST_F(CorpusSweep, JpegSuite) {
   // The installed libjpeg reads 8-bit sequential and progressive files, Huffman or (when built
-  // with it) arithmetic coded. It has no 12-bit, lossless or JPEG-LS decoder and no DNL support.
+  // with it) arithmetic coded. It has no 12-bit, lossless or JPEG-LS decoder; a Huffman frame whose
+  // height comes in a DNL marker loads because the reader puts that height into the frame first; the
+  // progressive and arithmetic ones stay refused.
 #ifdef D_ARITH_CODING_SUPPORTED
   const bool arithmetic = true;
 #else
@@ -167,7 +169,8 @@ TEST_F(CorpusSweep, JpegSuite) {
     for (const fs::path& file : Files(std::string("jpegsuite/") + folder.folder, ".jpg")) {
       const std::string stem = file.stem().string();
       const bool twelveBit = stem.find("x12_") != std::string::npos;
-      const bool dnl = stem.find("_dnl") != std::string::npos;
+      const bool sequentialHuffman = std::string(folder.folder) == "baseline" || std::string(folder.folder) == "extended_huffman";
+      const bool dnl = stem.find("_dnl") != std::string::npos && !sequentialHuffman;
       fs::path json = file;
       json.replace_extension(".json");
       const std::vector<uint8_t> bytes = ReadBytes(json.string());
