@@ -17,9 +17,9 @@
 #include "settings/settings.h"
 #include "ui/about.h"
 #include "ui/unit1.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "ui/unit5.h"
 
 namespace quarnel {

@@ -22,7 +22,7 @@
 #include "ui/about.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
 
 namespace quarnel {

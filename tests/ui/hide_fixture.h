@@ -13,7 +13,7 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "ui/program.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "ui_fixture.h"
 
 namespace quarnel {

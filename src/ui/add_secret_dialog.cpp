@@ -1,4 +1,4 @@
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,7 +29,7 @@
 #include "ui/form_parts.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 
 namespace quarnel {
 

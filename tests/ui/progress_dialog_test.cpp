@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "payload/messages.h"
-#include "ui/save_info.h"
-#include "ui/unit4.h"
-#include "form4_fixture.h"
+#include "ui/embed_worker.h"
+#include "ui/progress_dialog.h"
+#include "hide_fixture.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel {

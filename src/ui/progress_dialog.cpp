@@ -1,4 +1,4 @@
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/save_info.h"
+#include "ui/embed_worker.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -7,7 +7,7 @@
 #include "payload/messages.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel {

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "ui/save_info.h"
+#include "ui/embed_worker.h"
 
 class QGroupBox;
 class QLabel;

@@ -19,8 +19,8 @@
 #include "payload/reveal_command.h"
 #include "settings/settings.h"
 #include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "form4_fixture.h"
+#include "ui/add_secret_dialog.h"
+#include "hide_fixture.h"
 
 namespace quarnel {
 namespace {
