@@ -2,14 +2,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QImage>
-#include <QWidget>
-#include <array>
 #include <cstdint>
 
 #include "picture/text.h"
 #include "platform/qt/dialogs.h"
-#include "ui/picture_view.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,84 +14,89 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class QStatusBar;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace quarnel {
 
-class TForm2 : public QDialog {
+class PictureView;
+class StatusPanels;
+
+// Widgets carry object names equal to their member names without the trailing underscore.
+class AddSecretDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  explicit AddSecretDialog(QWidget* parent = nullptr);
 
-  QLabel* Image2 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
-  std::array<QLabel*, 5> StatusPanels{};  // StatusPanel0 .. StatusPanel4
-  QWidget* Panel5 = nullptr;
-  QLabel* StaticText3 = nullptr;
-  QLabel* StaticText2 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* Panel4 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QPushButton* BitBtn2 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QWidget* Panel6 = nullptr;
-  QPushButton* BitBtn4 = nullptr;
-  QPushButton* BitBtn5 = nullptr;
-  QLabel* StaticText4 = nullptr;
-  QWidget* Panel2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QPushButton* BitBtn6 = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QWidget* Panel3 = nullptr;
-  QLineEdit* Edit3 = nullptr;
-  QPushButton* BitBtn3 = nullptr;
-  PictureView* Image1 = nullptr;
-  QWidget* Panel7 = nullptr;
-  QLabel* Label2 = nullptr;
-  QSpinBox* SpinEdit1 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPushButton* BitBtn7 = nullptr;
-  OpenDialog OpenDialog1;
-  OpenPictureDialog OpenPictureDialog1;
-  SavePictureDialog SavePictureDialog1;
-
-  // Dialog state that the hide command reads.
-  bool SourceImageLoaded = false;
-  int32_t ImageWidth = 0;
-  int32_t ImageHeight = 0;
-  int32_t CarrierCapacity = 0;
-  uint32_t DataSize = 0;
+  // A source picture has been loaded; it stays so for the rest of the run.
+  bool SourceLoaded() const { return sourceLoaded_; }
+  int32_t SourceWidth() const { return sourceWidth_; }
+  int32_t SourceHeight() const { return sourceHeight_; }
+  // Bytes of container the loaded picture can carry.
+  int32_t CarrierCapacity() const { return carrierCapacity_; }
+  // Container bytes the secret took at the last count.
+  uint32_t DataSize() const { return dataSize_; }
+  const PictureView& Preview() const { return *preview_; }
+  const StatusPanels& Status() const { return *status_; }
 
   // The memo's text as the secret: line breaks as CR LF.
-  Text Memo1Text() const;
-  // The quality in the box, a half-typed value brought into 80..100 first.
+  Text SecretText() const;
+  // The quality in the box, a half-typed value brought to the nearest bound first.
   int32_t Quality() const;
+  // Counts the container bytes of the active page's secret and shows the count.
+  void CountDataSize();
 
-  void BitBtn1Click(QObject* sender);  // the hide command
-  void BitBtn2Click(QObject* sender);
-  void BitBtn3Click(QObject* sender);
-  void BitBtn4Click(QObject* sender);
-  void BitBtn5Click(QObject* sender);
-  void BitBtn6Click(QObject* sender);
-  void BitBtn7Click(QObject* sender);
-  void CheckBox1Click(QObject* sender);
-  void Memo1Change(QObject* sender);
-  void PageControl1Change(QObject* sender);
-  // Recomputes DataSize from the active page and shows it in status panel 3.
-  void CalculateDataSizeExecute(QObject* sender);
+  void setVisible(bool visible) override;
 
  private:
+  void BuildIntroduction(QVBoxLayout* column);
+  QGroupBox* BuildSecretGroup();
+  QWidget* BuildFilePage();
+  QWidget* BuildTextPage();
+  QWidget* BuildPasswordRow(QWidget* parent);
+  QGroupBox* BuildSourceGroup();
+  QWidget* BuildQualityRow(QWidget* parent);
+  void ConnectCommands();
+  // Shrinks the dialog to the screen it opens on; the preview gives way first.
+  void FitToScreen();
+
+  void ChooseSourcePicture();
+  void ChooseDataFile();
+  void PasteText();
+  void ClearText();
+  void ShowPassword(bool shown);
+  void SaveWithSecret();
   void SetDataSize(uint32_t size);
+
+  QLabel* sidePicture_ = nullptr;
+  QTabWidget* secretPages_ = nullptr;
+  QLineEdit* dataFileEdit_ = nullptr;
+  QPushButton* chooseDataFileButton_ = nullptr;
+  QPlainTextEdit* secretTextEdit_ = nullptr;
+  QPushButton* pasteButton_ = nullptr;
+  QPushButton* clearTextButton_ = nullptr;
+  QLineEdit* passwordEdit_ = nullptr;
+  QCheckBox* showPasswordCheck_ = nullptr;
+  QPushButton* noPasswordButton_ = nullptr;
+  QLineEdit* sourcePathEdit_ = nullptr;
+  QPushButton* chooseSourceButton_ = nullptr;
+  PictureView* preview_ = nullptr;
+  QSpinBox* qualitySpin_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  StatusPanels* status_ = nullptr;
+  OpenDialog dataFileDialog_;
+  OpenPictureDialog sourcePictureDialog_;
+  SavePictureDialog savePictureDialog_;
+
+  bool sourceLoaded_ = false;
+  int32_t sourceWidth_ = 0;
+  int32_t sourceHeight_ = 0;
+  int32_t carrierCapacity_ = 0;
+  uint32_t dataSize_ = 0;
 };
 
-extern TForm2* Form2;
+extern AddSecretDialog* TheAddSecretDialog;
 
 }  // namespace quarnel

@@ -1,7 +1,5 @@
 #include "ui/embed_worker.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <exception>
 
 #include "payload/messages.h"
@@ -12,58 +10,43 @@
 
 namespace quarnel {
 
-SAVE_INFO::SAVE_INFO(TForm4& form, JPEG_STEG& carrier, bool createSuspended)
-    : Thread(createSuspended), form_(form), carrier_(carrier) {}
+EmbedWorker::EmbedWorker(ProgressDialog& dialog, JPEG_STEG& carrier, bool createSuspended)
+    : Thread(createSuspended), dialog_(dialog), carrier_(carrier) {}
 
-SAVE_INFO::~SAVE_INFO() {
+EmbedWorker::~EmbedWorker() {
   // Execute runs code of this class: it must have returned before this part of the object goes.
   Terminate();
   WaitFor();
 }
 
-void SAVE_INFO::Execute() {
+void EmbedWorker::Execute() {
   EmbedHooks hooks;
   hooks.terminated = [this] { return Terminated(); };
-  hooks.onIteration = [this] { Synchronize([this] { ShowIteration(); }); };
-  hooks.onSuccess = [this] { Synchronize([this] { ShowSuccess(); }); };
+  hooks.onIteration = [this] { Synchronize([this] { ReportIteration(); }); };
+  hooks.onSuccess = [this] { Synchronize([this] { Finish(ToQString(msg::Saved)); }); };
   EmbedOutcome outcome = EmbedOutcome::Cancelled;
   try {
     outcome = RunEmbedLoop(carrier_, hooks);
   } catch (const std::exception& e) {
     // Without a word the dialog would wait for a run that has ended; nothing was written.
     const QString reason = QString::fromUtf8(e.what());
-    Synchronize([this, &reason] { ShowError(reason); });
+    Synchronize([this, &reason] { Finish(reason); });
     return;
   }
-  if (outcome == EmbedOutcome::LimitReached && !Terminated()) Synchronize([this] { ShowFailure(); });
+  if (outcome == EmbedOutcome::LimitReached && !Terminated())
+    Synchronize([this] { Finish(ToQString(msg::LimitReached)); });
 }
 
-bool SAVE_INFO::Current() const { return form_.SaveThread.get() == this; }
+bool EmbedWorker::Current() const { return dialog_.Worker() == this; }
 
-void SAVE_INFO::CloseForm() {
-  if (Current()) form_.close();
+void EmbedWorker::ReportIteration() {
+  if (Current()) dialog_.ShowIteration(IterationCount.load() + 1);
 }
 
-void SAVE_INFO::ShowIteration() {
-  if (!Current()) return;
-  const int32_t shown = IterationCount.load() + 1;
-  form_.ProgressBar1->setValue(shown);
-  form_.StaticText1->setText(ToQString(u"Итерация: " + IntToText(shown)));
-}
-
-void SAVE_INFO::ShowSuccess() {
-  ShowMessage(ToQString(msg::Saved));
-  CloseForm();
-}
-
-void SAVE_INFO::ShowFailure() {
-  ShowMessage(ToQString(msg::LimitReached));
-  CloseForm();
-}
-
-void SAVE_INFO::ShowError(const QString& reason) {
-  ShowMessage(reason);
-  CloseForm();
+void EmbedWorker::Finish(const QString& message) {
+  // A run the user has closed goes on unseen; its message then stands on its own.
+  ShowMessage(message, dialog_.isVisible() ? &dialog_ : nullptr);
+  if (Current()) dialog_.close();
 }
 
 }  // namespace quarnel

@@ -9,32 +9,26 @@
 
 namespace quarnel {
 
-class TForm4;
+class ProgressDialog;
 
-class SAVE_INFO : public Thread {
+class EmbedWorker : public Thread {
  public:
-  // form receives the reports; carrier is used by this worker alone until Execute has returned.
-  SAVE_INFO(TForm4& form, JPEG_STEG& carrier, bool createSuspended);
-  ~SAVE_INFO() override;
-
-  // On the user-interface thread: the bar and the caption show IterationCount + 1.
-  void ShowIteration();
-  // On the user-interface thread: the success message, then the dialog closes.
-  void ShowSuccess();
-  // On the user-interface thread: the iteration-limit message, then the dialog closes.
-  void ShowFailure();
-  // On the user-interface thread: the reason a run ended early, then the dialog closes.
-  void ShowError(const QString& reason);
+  // dialog receives the reports; carrier is used by this worker alone until Execute has returned.
+  EmbedWorker(ProgressDialog& dialog, JPEG_STEG& carrier, bool createSuspended);
+  ~EmbedWorker() override;
 
  protected:
   void Execute() override;
 
  private:
+  // On the user-interface thread: the bar and the caption show the iteration under way.
+  void ReportIteration();
+  // On the user-interface thread: the message over the dialog, then the dialog closes.
+  void Finish(const QString& message);
   // True while the dialog still holds this worker; a replaced worker no longer touches the dialog.
   bool Current() const;
-  void CloseForm();
 
-  TForm4& form_;
+  ProgressDialog& dialog_;
   JPEG_STEG& carrier_;
 };
 

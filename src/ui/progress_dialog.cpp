@@ -9,96 +9,99 @@
 #include <QShowEvent>
 
 #include "platform/qt/application.h"
-#include "ui/image_list.h"
+#include "platform/qt/qt_text.h"
+#include "ui/form_parts.h"
 #include "ui/program.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel {
 
-TForm4* Form4 = nullptr;
+ProgressDialog* TheProgressDialog = nullptr;
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("Form4"));
+ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("progressDialog"));
   setWindowTitle(QStringLiteral("Добавление секрета"));
   setFont(FormFont());
   setFixedSize(445, 208);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("Прогресс"), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(3, 3, 439, 105);
+  auto* group = new QGroupBox(QStringLiteral("Прогресс"), this);
+  group->setObjectName(QStringLiteral("progressGroup"));
+  group->setGeometry(3, 3, 439, 105);
 
-  ProgressBar1 = new QProgressBar(GroupBox1);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(16, 64, 393, 17);
-  ProgressBar1->setRange(0, IterationLimit);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
+  progressBar_ = new QProgressBar(group);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setGeometry(16, 64, 393, 17);
+  progressBar_->setRange(0, IterationLimit);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
 
-  StaticText1 = new QLabel(QStringLiteral("Итерация"), GroupBox1);
-  StaticText1->setObjectName(QStringLiteral("StaticText1"));
-  StaticText1->setGeometry(120, 32, 193, 17);
-  StaticText1->setAlignment(Qt::AlignCenter);
+  iterationText_ = new QLabel(QStringLiteral("Итерация"), group);
+  iterationText_->setObjectName(QStringLiteral("iterationText"));
+  iterationText_->setGeometry(120, 32, 193, 17);
+  iterationText_->setAlignment(Qt::AlignCenter);
 
-  StaticText2 = new QLabel(
+  QLabel* explanation = MakeStaticText(
+      this, "explanationText",
       QStringLiteral("Процесс состоит из нескольких итераций. На каждом этапе проверяется результат сохранения  "
                      "данных.  Для завершения операции может потребоваться некоторое время."),
-      this);
-  StaticText2->setObjectName(QStringLiteral("StaticText2"));
-  StaticText2->setGeometry(3, 114, 439, 38);
-  StaticText2->setWordWrap(true);
-  StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      439, 38);
+  explanation->setGeometry(3, 114, 439, explanation->height());
 
-  BitBtn1 = new QPushButton(QStringLiteral("Отмена"), this);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(176, 165, 100, 35);
-  BitBtn1->setIcon(ImageList(16));
-  BitBtn1->setAutoDefault(false);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+  cancelButton_ = MakeButton(this, "cancelButton", QStringLiteral("Отмена"), 100, 16);
+  cancelButton_->move(176, 165);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
-TForm4::~TForm4() {
+ProgressDialog::~ProgressDialog() {
   // The worker reports into this dialog and uses HideCarrier: it must end while both exist.
-  if (SaveThread) SaveThread->Terminate();
-  SaveThread.reset();
+  if (worker_) worker_->Terminate();
+  worker_.reset();
 }
 
-void TForm4::FormShow(QObject*) {
-  StaticText1->clear();
-  if (SaveThread) {
+void ProgressDialog::ShowIteration(int32_t iteration) {
+  progressBar_->setValue(iteration);
+  iterationText_->setText(ToQString(u"Итерация: " + IntToText(iteration)));
+}
+
+void ProgressDialog::StartRun() {
+  // A new run starts from nothing, not from where the last one left the bar.
+  progressBar_->setValue(0);
+  iterationText_->clear();
+  if (worker_) {
     // Taken out first, so that the previous worker's last reports no longer close this showing.
-    std::unique_ptr<SAVE_INFO> previous = std::move(SaveThread);
+    std::unique_ptr<EmbedWorker> previous = std::move(worker_);
     previous.reset();
   }
-  SaveThread = Thread::New<SAVE_INFO>(*this, *HideCarrier, false);
+  worker_ = Thread::New<EmbedWorker>(*this, *HideCarrier, false);
 }
 
-void TForm4::BitBtn1Click(QObject*) {
-  if (SaveThread) SaveThread->Terminate();
+void ProgressDialog::Cancel() {
+  if (worker_) worker_->Terminate();
   close();
 }
 
-void TForm4::WaitForWorker() {
-  if (!SaveThread || SaveThread->Finished()) return;
+void ProgressDialog::WaitForWorker() {
+  if (!worker_ || worker_->Finished()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  SaveThread->WaitFor();
+  worker_->WaitFor();
   QGuiApplication::restoreOverrideCursor();
 }
 
-void TForm4::showEvent(QShowEvent* event) {
+void ProgressDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow(this);
+  if (!event->spontaneous()) StartRun();
 }
 
-void TForm4::keyPressEvent(QKeyEvent* event) {
+void ProgressDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    BitBtn1Click(BitBtn1);
+    Cancel();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
 void WaitForFinishingWorker() {
-  if (Form4) Form4->WaitForWorker();
+  if (TheProgressDialog) TheProgressDialog->WaitForWorker();
 }
 
 }  // namespace quarnel

@@ -209,7 +209,7 @@ void ShowModeless(QWidget* window) {
 
 }  // namespace
 
-void TForm1::BitBtn1Click(QObject*) { ShowModeless(Form2); }
+void TForm1::BitBtn1Click(QObject*) { ShowModeless(TheAddSecretDialog); }
 
 void TForm1::BitBtn2Click(QObject*) { ShowModeless(Form3); }
 

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include "settings/settings.h"
 #include "ui/unit1.h"
 #include "ui/add_secret_dialog.h"
+#include "ui/form_parts.h"
+#include "ui/picture_view.h"
 #include "hide_fixture.h"
 
 namespace quarnel {
@@ -27,19 +30,25 @@ namespace {
 
 const QString Ladybird = QStringLiteral(QUARNEL_TEST_DATA_DIR "/photos/ladybird.jpg");
 
-class Form2Test : public HideWindowsTest {
+class AddSecretDialogTest : public HideWindowsTest {
  protected:
   void SetUp() override {
     HideWindowsTest::SetUp();
     ASSERT_TRUE(dir.isValid());
   }
 
-  QString Panel(int index) const { return Form2->StatusPanels[static_cast<size_t>(index)]->text(); }
+  static AddSecretDialog* Dialog() { return TheAddSecretDialog; }
+  static QPushButton* Button(const char* name) { return Child<QPushButton>(Dialog(), name); }
+  static QLineEdit* Edit(const char* name) { return Child<QLineEdit>(Dialog(), name); }
+  static QPlainTextEdit* Memo() { return Child<QPlainTextEdit>(Dialog(), "secretTextEdit"); }
+  static QSpinBox* QualityBox() { return Child<QSpinBox>(Dialog(), "qualitySpin"); }
+  static QTabWidget* Pages() { return Child<QTabWidget>(Dialog(), "secretPages"); }
+  static QString Panel(int index) { return Dialog()->Status().Text(index); }
   QString TempPath(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
   void LoadPicture(const QString& path) {
     answers << path;
-    Form2->BitBtn3->click();
+    Button("chooseSourceButton")->click();
   }
 
   // A file of size bytes in the temporary folder.
@@ -52,9 +61,9 @@ class Form2Test : public HideWindowsTest {
   }
 
   void ChooseDataFile(const QString& path) {
-    Form2->PageControl1->setCurrentIndex(0);
+    Pages()->setCurrentIndex(0);
     answers << path;
-    Form2->BitBtn2->click();
+    Button("chooseDataFileButton")->click();
   }
 
   // Reads the secret back from a written picture, as the reveal command does.
@@ -78,72 +87,75 @@ struct ProgramDirOverride {
   Text saved;
 };
 
-TEST_F(Form2Test, DialogLayoutControlsAndStartState) {
-  EXPECT_EQ(Form2->size(), QSize(642, 732));
-  EXPECT_EQ(Form2->minimumSize(), Form2->maximumSize());
-  EXPECT_EQ(Form2->windowTitle(), "Добавление секрета");
+TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
+  EXPECT_EQ(Dialog()->size(), QSize(642, 732));
+  EXPECT_EQ(Dialog()->windowTitle(), "Добавление секрета");
 
-  struct Button {
-    QPushButton* button;
+  struct Expected {
     const char* name;
     const char* caption;
     int width;
   };
-  for (const Button& b : {Button{Form2->BitBtn1, "BitBtn1", "Сохранить изображение с секретом", 230},
-                          Button{Form2->BitBtn2, "BitBtn2", "Выбрать", 100},
-                          Button{Form2->BitBtn3, "BitBtn3", "Выбрать", 100},
-                          Button{Form2->BitBtn4, "BitBtn4", "Вставить", 100},
-                          Button{Form2->BitBtn5, "BitBtn5", "Очистить", 100},
-                          Button{Form2->BitBtn6, "BitBtn6", "Без пароля", 100},
-                          Button{Form2->BitBtn7, "BitBtn7", "Закрыть", 100}}) {
-    EXPECT_EQ(b.button->objectName(), b.name);
-    EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption)) << b.name;
-    EXPECT_EQ(b.button->size(), QSize(b.width, 35)) << b.name;
-    EXPECT_FALSE(b.button->icon().isNull()) << b.name;
+  for (const Expected& b : {Expected{"saveButton", "Сохранить изображение с секретом", 230},
+                            Expected{"chooseDataFileButton", "Выбрать", 100},
+                            Expected{"chooseSourceButton", "Выбрать", 100},
+                            Expected{"pasteButton", "Вставить", 100},
+                            Expected{"clearTextButton", "Очистить", 100},
+                            Expected{"noPasswordButton", "Без пароля", 100},
+                            Expected{"closeButton", "Закрыть", 100}}) {
+    QPushButton* button = Button(b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+    EXPECT_EQ(button->height(), 35) << b.name;
+    if (button != Button("saveButton")) EXPECT_EQ(button->width(), b.width) << b.name;
+    EXPECT_FALSE(button->icon().isNull()) << b.name;
   }
-  EXPECT_EQ(Form2->GroupBox1->title(), "Данные");
-  EXPECT_EQ(Form2->GroupBox2->title(), "Исходное изображение");
-  ASSERT_EQ(Form2->PageControl1->count(), 2);
-  EXPECT_EQ(Form2->PageControl1->tabText(0), "Файл");
-  EXPECT_EQ(Form2->PageControl1->tabText(1), "Текст");
-  EXPECT_EQ(Form2->PageControl1->widget(0), Form2->TabSheet1);
-  EXPECT_EQ(Form2->PageControl1->currentIndex(), 1);
-  EXPECT_EQ(Form2->Label1->text(), "Пароль");
-  EXPECT_EQ(Form2->Label2->text(), "Качество JPEG");
-  EXPECT_EQ(Form2->Label2->toolTip(), "Чем выше качество, тем больше размер файла");
-  EXPECT_EQ(Form2->CheckBox1->text(), "показать");
-  EXPECT_FALSE(Form2->CheckBox1->isChecked());
-  EXPECT_EQ(Form2->StaticText4->text(), "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
+  // The long caption keeps a padding inside its button, whatever the face.
+  QPushButton* save = Button("saveButton");
+  EXPECT_GE(save->width(), 230);
+  EXPECT_GE(save->width(), save->iconSize().width() + save->fontMetrics().horizontalAdvance(save->text()) + 20);
+  EXPECT_EQ(Child<QGroupBox>(Dialog(), "secretGroup")->title(), "Данные");
+  EXPECT_EQ(Child<QGroupBox>(Dialog(), "sourceGroup")->title(), "Исходное изображение");
+  ASSERT_EQ(Pages()->count(), 2);
+  EXPECT_EQ(Pages()->tabText(0), "Файл");
+  EXPECT_EQ(Pages()->tabText(1), "Текст");
+  EXPECT_EQ(Pages()->widget(0), Child<QWidget>(Dialog(), "filePage"));
+  EXPECT_EQ(Pages()->currentIndex(), 1);
+  EXPECT_EQ(Child<QLabel>(Dialog(), "passwordLabel")->text(), "Пароль");
+  EXPECT_EQ(Child<QLabel>(Dialog(), "qualityLabel")->text(), "Качество JPEG");
+  EXPECT_EQ(Child<QLabel>(Dialog(), "qualityLabel")->toolTip(), "Чем выше качество, тем больше размер файла");
+  EXPECT_EQ(Child<QCheckBox>(Dialog(), "showPasswordCheck")->text(), "показать");
+  EXPECT_FALSE(Child<QCheckBox>(Dialog(), "showPasswordCheck")->isChecked());
+  EXPECT_EQ(Child<QLabel>(Dialog(), "passwordHint")->text(), "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
 
-  EXPECT_EQ(Form2->Edit1->text(), ToQString(DefaultPasswordText));
-  EXPECT_EQ(Form2->Edit1->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Form2->Edit1->displayText(), QString(Form2->Edit1->text().size(), QLatin1Char('*')));
-  EXPECT_EQ(Form2->SpinEdit1->minimum(), 80);
-  EXPECT_EQ(Form2->SpinEdit1->maximum(), 100);
-  EXPECT_EQ(Form2->SpinEdit1->value(), 90);
-  EXPECT_TRUE(Form2->Edit2->text().isEmpty());
-  EXPECT_TRUE(Form2->Edit3->text().isEmpty());
-  EXPECT_TRUE(Form2->Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(Edit("passwordEdit")->text(), ToQString(DefaultPasswordText));
+  EXPECT_EQ(Edit("passwordEdit")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Edit("passwordEdit")->displayText(), QString(Edit("passwordEdit")->text().size(), QLatin1Char('*')));
+  EXPECT_EQ(QualityBox()->minimum(), 80);
+  EXPECT_EQ(QualityBox()->maximum(), 100);
+  EXPECT_EQ(QualityBox()->value(), 90);
+  EXPECT_TRUE(Edit("dataFileEdit")->text().isEmpty());
+  EXPECT_TRUE(Edit("sourcePathEdit")->text().isEmpty());
+  EXPECT_TRUE(Memo()->toPlainText().isEmpty());
 
   const int widths[] = {150, 130, 170, 170, 50};
+  ASSERT_EQ(Dialog()->Status().Count(), 5);
   for (int i = 0; i < 5; ++i) {
-    QLabel* panel = Form2->StatusPanels[static_cast<size_t>(i)];
-    EXPECT_EQ(panel->objectName(), QStringLiteral("StatusPanel%1").arg(i));
-    EXPECT_EQ(panel->width(), widths[i]);
-    EXPECT_TRUE(panel->text().isEmpty()) << i;
+    EXPECT_EQ(Dialog()->Status().Panel(i)->width(), widths[i]);
+    EXPECT_TRUE(Panel(i).isEmpty()) << i;
   }
-  EXPECT_EQ(Form2->StatusBar1->height(), 19);
-  EXPECT_FALSE(Form2->SourceImageLoaded);
-  EXPECT_EQ(Form2->CarrierCapacity, 0);
-  EXPECT_EQ(Form2->DataSize, 0u);
+  EXPECT_EQ(Child<QStatusBar>(Dialog(), "statusBar")->height(), 19);
+  EXPECT_FALSE(Dialog()->SourceLoaded());
+  EXPECT_EQ(Dialog()->CarrierCapacity(), 0);
+  EXPECT_EQ(Dialog()->DataSize(), 0u);
 
   // Opening the dialog writes nothing into the status bar.
   Form1->BitBtn1->click();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(Dialog()->isVisible());
   EXPECT_TRUE(Panel(3).isEmpty());
 }
 
-TEST_F(Form2Test, TextSizesFollowTheMemoWithLineBreaksAsCrLf) {
+TEST_F(AddSecretDialogTest, TextSizesFollowTheMemoWithLineBreaksAsCrLf) {
   struct Case {
     QString text;
     uint32_t size;
@@ -157,108 +169,108 @@ TEST_F(Form2Test, TextSizesFollowTheMemoWithLineBreaksAsCrLf) {
       {QString(), 0},
   };
   for (const Case& c : cases) {
-    Form2->Memo1->setPlainText(c.text);
-    EXPECT_EQ(Form2->DataSize, c.size) << c.text.toStdString();
+    Memo()->setPlainText(c.text);
+    EXPECT_EQ(Dialog()->DataSize(), c.size) << c.text.toStdString();
     EXPECT_EQ(Panel(3), QStringLiteral("Размер данных: ") + ToQString(GroupedNumberText(c.size)));
   }
-  Form2->Memo1->setPlainText(QString(1000, QLatin1Char('a')));
+  Memo()->setPlainText(QString(1000, QLatin1Char('a')));
   EXPECT_EQ(Panel(3), "Размер данных: 2 011");
 
   // Typed line breaks, including Shift+Enter's line separator, are CR LF in the secret.
-  Form2->Memo1->clear();
-  QTextCursor cursor = Form2->Memo1->textCursor();
+  Memo()->clear();
+  QTextCursor cursor = Memo()->textCursor();
   cursor.insertText(QStringLiteral("ab"));
   cursor.insertBlock();
   cursor.insertText(QStringLiteral("cd") + QChar(QChar::LineSeparator) + QStringLiteral("ef"));
-  EXPECT_EQ(Form2->Memo1Text(), u"ab\r\ncd\r\nef");
-  EXPECT_EQ(Form2->DataSize, 2u * 10 + 11);
+  EXPECT_EQ(Dialog()->SecretText(), u"ab\r\ncd\r\nef");
+  EXPECT_EQ(Dialog()->DataSize(), 2u * 10 + 11);
 }
 
-TEST_F(Form2Test, FilePageSizesAndPageSwitchingKeepBothContents) {
+TEST_F(AddSecretDialogTest, FilePageSizesAndPageSwitchingKeepBothContents) {
   const QString file = MakeFile("a.bin", 100);
   ChooseDataFile(file);
-  EXPECT_EQ(Form2->Edit2->text(), file);
-  EXPECT_EQ(Form2->DataSize, 116u);
+  EXPECT_EQ(Edit("dataFileEdit")->text(), file);
+  EXPECT_EQ(Dialog()->DataSize(), 116u);
   EXPECT_EQ(Panel(3), "Размер данных: 116");
 
   // Cancelling the file dialog changes nothing.
   answers << QString();
-  Form2->BitBtn2->click();
-  EXPECT_EQ(Form2->Edit2->text(), file);
+  Button("chooseDataFileButton")->click();
+  EXPECT_EQ(Edit("dataFileEdit")->text(), file);
 
   // Typing a path by hand does not recompute; switching pages does, each time from the active page.
-  Form2->Memo1->blockSignals(true);
-  Form2->Memo1->setPlainText(QStringLiteral("xy"));
-  Form2->Memo1->blockSignals(false);
-  Form2->Edit2->setText(TempPath("missing.bin"));
-  EXPECT_EQ(Form2->DataSize, 116u);
-  Form2->PageControl1->setCurrentIndex(1);
-  EXPECT_EQ(Form2->DataSize, 15u);
-  Form2->PageControl1->setCurrentIndex(0);
-  EXPECT_EQ(Form2->DataSize, 0u);  // missing file
-  Form2->Edit2->setText(file);
-  Form2->PageControl1->setCurrentIndex(1);
-  Form2->PageControl1->setCurrentIndex(0);
-  EXPECT_EQ(Form2->DataSize, 116u);
-  EXPECT_EQ(Form2->Memo1->toPlainText(), "xy");
-  EXPECT_EQ(Form2->Edit2->text(), file);
+  Memo()->blockSignals(true);
+  Memo()->setPlainText(QStringLiteral("xy"));
+  Memo()->blockSignals(false);
+  Edit("dataFileEdit")->setText(TempPath("missing.bin"));
+  EXPECT_EQ(Dialog()->DataSize(), 116u);
+  Pages()->setCurrentIndex(1);
+  EXPECT_EQ(Dialog()->DataSize(), 15u);
+  Pages()->setCurrentIndex(0);
+  EXPECT_EQ(Dialog()->DataSize(), 0u);  // missing file
+  Edit("dataFileEdit")->setText(file);
+  Pages()->setCurrentIndex(1);
+  Pages()->setCurrentIndex(0);
+  EXPECT_EQ(Dialog()->DataSize(), 116u);
+  EXPECT_EQ(Memo()->toPlainText(), "xy");
+  EXPECT_EQ(Edit("dataFileEdit")->text(), file);
 
   ChooseDataFile(dir.path());  // a folder is no data file
-  EXPECT_EQ(Form2->DataSize, 0u);
+  EXPECT_EQ(Dialog()->DataSize(), 0u);
 }
 
-TEST_F(Form2Test, PasteReplacesTheWholeMemoAndAnEmptyClipboardLeavesItSelected) {
+TEST_F(AddSecretDialogTest, PasteReplacesTheWholeMemoAndAnEmptyClipboardLeavesItSelected) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  Form2->Memo1->setPlainText(QStringLiteral("old text"));
+  Memo()->setPlainText(QStringLiteral("old text"));
   clipboard->setText(QStringLiteral("x\r\ny"));
-  Form2->BitBtn4->click();
-  EXPECT_EQ(Form2->Memo1Text(), u"x\r\ny");
-  EXPECT_EQ(Form2->DataSize, 19u);
+  Button("pasteButton")->click();
+  EXPECT_EQ(Dialog()->SecretText(), u"x\r\ny");
+  EXPECT_EQ(Dialog()->DataSize(), 19u);
 
   clipboard->setMimeData(new QMimeData);  // no text on the clipboard
-  Form2->BitBtn4->click();
-  EXPECT_EQ(Form2->Memo1Text(), u"x\r\ny");
-  EXPECT_EQ(Form2->Memo1->textCursor().selectedText(), QStringLiteral("x") + QChar(QChar::ParagraphSeparator) + "y");
-  EXPECT_EQ(Form2->DataSize, 19u);
+  Button("pasteButton")->click();
+  EXPECT_EQ(Dialog()->SecretText(), u"x\r\ny");
+  EXPECT_EQ(Memo()->textCursor().selectedText(), QStringLiteral("x") + QChar(QChar::ParagraphSeparator) + "y");
+  EXPECT_EQ(Dialog()->DataSize(), 19u);
 
-  Form2->BitBtn5->click();
-  EXPECT_TRUE(Form2->Memo1->toPlainText().isEmpty());
+  Button("clearTextButton")->click();
+  EXPECT_TRUE(Memo()->toPlainText().isEmpty());
   EXPECT_EQ(Panel(3), "Размер данных: 0");
 }
 
-TEST_F(Form2Test, PasswordButtonsAndQualityBox) {
-  Form2->BitBtn6->click();
-  Form2->CheckBox1->click();
-  EXPECT_TRUE(Form2->Edit1->text().isEmpty());
-  EXPECT_EQ(Form2->Edit1->echoMode(), QLineEdit::Normal);
-  Form2->Edit1->setText(QStringLiteral("abc"));
-  EXPECT_EQ(Form2->Edit1->displayText(), "abc");
-  Form2->CheckBox1->click();
-  EXPECT_EQ(Form2->Edit1->displayText(), "***");
+TEST_F(AddSecretDialogTest, PasswordButtonsAndQualityBox) {
+  Button("noPasswordButton")->click();
+  Child<QCheckBox>(Dialog(), "showPasswordCheck")->click();
+  EXPECT_TRUE(Edit("passwordEdit")->text().isEmpty());
+  EXPECT_EQ(Edit("passwordEdit")->echoMode(), QLineEdit::Normal);
+  Edit("passwordEdit")->setText(QStringLiteral("abc"));
+  EXPECT_EQ(Edit("passwordEdit")->displayText(), "abc");
+  Child<QCheckBox>(Dialog(), "showPasswordCheck")->click();
+  EXPECT_EQ(Edit("passwordEdit")->displayText(), "***");
 
   struct Typed {
     const char* text;
     int value;
   };
   for (const Typed& t : {Typed{"95", 95}, Typed{"8", 80}, Typed{"", 80}, Typed{"100", 100}}) {
-    Form2->SpinEdit1->findChild<QLineEdit*>()->setText(QString::fromUtf8(t.text));
-    EXPECT_EQ(Form2->Quality(), t.value) << t.text;
+    QualityBox()->findChild<QLineEdit*>()->setText(QString::fromUtf8(t.text));
+    EXPECT_EQ(Dialog()->Quality(), t.value) << t.text;
   }
 }
 
-TEST_F(Form2Test, LoadingAPictureFillsThePanelsAndTheCarrier) {
-  Form2->Memo1->setPlainText(QStringLiteral("x"));
+TEST_F(AddSecretDialogTest, LoadingAPictureFillsThePanelsAndTheCarrier) {
+  Memo()->setPlainText(QStringLiteral("x"));
   answers << QString();  // cancelled: nothing changes
-  Form2->BitBtn3->click();
-  EXPECT_FALSE(Form2->SourceImageLoaded);
-  EXPECT_TRUE(Form2->Edit3->text().isEmpty());
+  Button("chooseSourceButton")->click();
+  EXPECT_FALSE(Dialog()->SourceLoaded());
+  EXPECT_TRUE(Edit("sourcePathEdit")->text().isEmpty());
 
   LoadPicture(Ladybird);
-  EXPECT_EQ(Form2->Edit3->text(), Ladybird);
-  EXPECT_TRUE(Form2->SourceImageLoaded);
-  EXPECT_EQ(Form2->ImageWidth, 960);
-  EXPECT_EQ(Form2->ImageHeight, 600);
-  EXPECT_EQ(Form2->CarrierCapacity, 277);
+  EXPECT_EQ(Edit("sourcePathEdit")->text(), Ladybird);
+  EXPECT_TRUE(Dialog()->SourceLoaded());
+  EXPECT_EQ(Dialog()->SourceWidth(), 960);
+  EXPECT_EQ(Dialog()->SourceHeight(), 600);
+  EXPECT_EQ(Dialog()->CarrierCapacity(), 277);
   EXPECT_EQ(Panel(0), "Изображение: 960x600");
   EXPECT_EQ(Panel(1), "Пикселей: 576 000");
   EXPECT_EQ(Panel(2), "Размер контейнера: 277");
@@ -266,74 +278,90 @@ TEST_F(Form2Test, LoadingAPictureFillsThePanelsAndTheCarrier) {
   EXPECT_TRUE(Panel(4).isEmpty());
   EXPECT_EQ(HideCarrier->Width, 960);
   EXPECT_EQ(HideCarrier->Capacity, 277);
-  EXPECT_FALSE(Form2->Image1->ShownImage().isNull());
+  EXPECT_FALSE(Dialog()->Preview().ShownImage().isNull());
 
   // Closing and showing again keeps everything.
-  Form2->show();
-  Form2->BitBtn7->click();
-  EXPECT_FALSE(Form2->isVisible());
-  Form2->show();
+  Dialog()->show();
+  Button("closeButton")->click();
+  EXPECT_FALSE(Dialog()->isVisible());
+  Dialog()->show();
   EXPECT_EQ(Panel(0), "Изображение: 960x600");
-  EXPECT_EQ(Form2->Memo1->toPlainText(), "x");
+  EXPECT_EQ(Memo()->toPlainText(), "x");
 
-  // An extension no reader knows gives the empty picture.
-  const QString unknown = MakeFile("picture.tif", 64);
-  LoadPicture(unknown);
-  EXPECT_TRUE(Form2->SourceImageLoaded);
-  EXPECT_EQ(Panel(0), "Изображение: 0x0");
-  EXPECT_EQ(Panel(1), "Пикселей: 0");
+  // A picture too small for one byte loads, and the hide command refuses it at its size check.
+  const QString tiny = TempPath("tiny.png");
+  QImage(15, 40, QImage::Format_RGB32).save(tiny);
+  LoadPicture(tiny);
+  EXPECT_EQ(Panel(0), "Изображение: 15x40");
+  EXPECT_EQ(Panel(1), "Пикселей: 600");
   EXPECT_EQ(Panel(2), "Размер контейнера: 0");
-  EXPECT_EQ(HideCarrier->Width, 0);
-  EXPECT_TRUE(Form2->Image1->ShownImage().isNull());
-  Form2->BitBtn1->click();
+  EXPECT_EQ(HideCarrier->Width, 15);
+  Button("saveButton")->click();
   EXPECT_EQ(messages, QStringList{ToQString(msg::TooLarge)});
 }
 
-TEST_F(Form2Test, AnUnreadablePictureIsReportedAndLeavesThePreviousOneInPlace) {
+TEST_F(AddSecretDialogTest, ASourceThatDoesNotLoadIsReportedOverTheDialogAndThePreviousPictureStays) {
   LoadPicture(Ladybird);
-  const QString broken = MakeFile("broken.jpg", 300);
-  answers << broken;
-  // Through the event loop, as a click arrives, so that the application's error display catches it.
-  QMetaObject::invokeMethod(Form2->BitBtn3, "click", Qt::QueuedConnection);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_FALSE(messages[0].isEmpty());
-  EXPECT_EQ(Form2->Edit3->text(), broken);
-  EXPECT_EQ(Panel(0), "Изображение: 960x600");
-  EXPECT_EQ(HideCarrier->Width, 960);
-  EXPECT_FALSE(Form2->Image1->ShownImage().isNull());
+  struct Case {
+    QString path;
+    QString message;  // empty: the reader's own text
+  };
+  const Case cases[] = {
+      {MakeFile("notes.txt", 64), ToQString(msg::PictureFormatUnknown)},
+      {MakeFile("picture.tif", 64), ToQString(msg::PictureFormatUnknown)},
+      {TempPath("vanished.jpg"), ToQString(msg::PictureMissing)},
+      {MakeFile("broken.jpg", 300), QString()},
+      {MakeFile("broken.png", 300), QString()},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    // A direct click: the dialog handles the reader's error itself, nothing has to reach the application.
+    LoadPicture(c.path);
+    ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
+    if (c.message.isEmpty()) {
+      EXPECT_FALSE(messages[0].isEmpty()) << c.path.toStdString();
+      EXPECT_NE(messages[0], ToQString(msg::PictureFormatUnknown));
+    } else {
+      EXPECT_EQ(messages[0], c.message) << c.path.toStdString();
+    }
+    EXPECT_EQ(Edit("sourcePathEdit")->text(), Ladybird) << c.path.toStdString();
+    EXPECT_EQ(Panel(0), "Изображение: 960x600");
+    EXPECT_EQ(Dialog()->CarrierCapacity(), 277);
+    EXPECT_EQ(HideCarrier->Width, 960);
+    EXPECT_FALSE(Dialog()->Preview().ShownImage().isNull());
+  }
 }
 
-TEST_F(Form2Test, ChecksComeInTheirOrderAndStopBeforeTheSaveDialog) {
+TEST_F(AddSecretDialogTest, ChecksComeInTheirOrderAndStopBeforeTheSaveDialog) {
   // No picture: reported before an empty text.
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   EXPECT_EQ(messages.takeFirst(), ToQString(msg::NoSourcePicture));
 
   LoadPicture(Ladybird);
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   EXPECT_EQ(messages.takeFirst(), ToQString(msg::EmptyText));
 
-  Form2->PageControl1->setCurrentIndex(0);
-  Form2->Memo1->setPlainText(QStringLiteral("ignored while the file page is active"));
-  Form2->BitBtn1->click();
+  Pages()->setCurrentIndex(0);
+  Memo()->setPlainText(QStringLiteral("ignored while the file page is active"));
+  Button("saveButton")->click();
   EXPECT_EQ(messages.takeFirst(), ToQString(msg::NoDataFile));
-  Form2->Edit2->setText(TempPath("missing.bin"));
-  Form2->BitBtn1->click();
+  Edit("dataFileEdit")->setText(TempPath("missing.bin"));
+  Button("saveButton")->click();
   EXPECT_EQ(messages.takeFirst(), ToQString(msg::DataFileMissing));
 
   // A file typed by hand is measured at the click; a missing key file comes before the size.
   const QString large = MakeFile("large.bin", 5000);
-  Form2->Edit2->setText(large);
+  Edit("dataFileEdit")->setText(large);
   {
     QTemporaryDir elsewhere;
     ProgramDirOverride moved(elsewhere.path());
-    Form2->BitBtn1->click();
+    Button("saveButton")->click();
     EXPECT_EQ(messages.takeFirst(), ToQString(msg::KeyFileMissing));
   }
-  EXPECT_EQ(Form2->DataSize, 0u);
-  Form2->BitBtn1->click();
+  EXPECT_EQ(Dialog()->DataSize(), 0u);
+  Button("saveButton")->click();
   EXPECT_EQ(messages.takeFirst(), ToQString(msg::TooLarge));
-  EXPECT_EQ(Form2->DataSize, 5000u + 2 * 9 + 6);
+  EXPECT_EQ(Dialog()->DataSize(), 5000u + 2 * 9 + 6);
   EXPECT_EQ(Panel(3), "Размер данных: 5 024");
 
   EXPECT_TRUE(dialogModes.size() == 1);  // only the picture was asked for
@@ -341,22 +369,22 @@ TEST_F(Form2Test, ChecksComeInTheirOrderAndStopBeforeTheSaveDialog) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Form2Test, ContainerAtCapacityIsAcceptedOneByteMoreIsNotAndCancellingTheSaveLeavesAllAsItWas) {
+TEST_F(AddSecretDialogTest, ContainerAtCapacityIsAcceptedOneByteMoreIsNotAndCancellingTheSaveLeavesAllAsItWas) {
   LoadPicture(Ladybird);
   const auto before = HideCarrier->WorkingPixels;
   const Text fileNameBefore = HideCarrier->FileName;
 
   // "a.bin": 2 × 5 + 6 bytes around the data; 261 + 16 = 277 is the capacity.
   ChooseDataFile(MakeFile("a.bin", 262));
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   EXPECT_EQ(messages, QStringList{ToQString(msg::TooLarge)});
   messages.clear();
 
   ChooseDataFile(MakeFile("a.bin", 261));
-  EXPECT_EQ(Form2->DataSize, 277u);
+  EXPECT_EQ(Dialog()->DataSize(), 277u);
   answers << QString();  // the save dialog is cancelled
   dialogModes.clear();
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   ASSERT_EQ(dialogModes.size(), 1u);
   EXPECT_EQ(dialogModes[0], FileDialog::Mode::Save);
   EXPECT_TRUE(messages.isEmpty());
@@ -367,29 +395,29 @@ TEST_F(Form2Test, ContainerAtCapacityIsAcceptedOneByteMoreIsNotAndCancellingTheS
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bin"}));
 }
 
-TEST_F(Form2Test, DamagedKeyFileIsReportedAndNothingIsEnciphered) {
+TEST_F(AddSecretDialogTest, DamagedKeyFileIsReportedAndNothingIsEnciphered) {
   LoadPicture(Ladybird);
-  Form2->Memo1->setPlainText(QStringLiteral("secret"));
+  Memo()->setPlainText(QStringLiteral("secret"));
   QTemporaryDir keys;
   WriteBytes(keys.filePath(ToQString(KeyFileName)), QByteArray(100, 'k'));
   ProgramDirOverride moved(keys.path());
   answers << TempPath("out");
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   EXPECT_EQ(messages, QStringList{ToQString(msg::KeyFileDamaged)});
   EXPECT_TRUE(modal.isEmpty());
   EXPECT_EQ(HideCarrier->PayloadBits, 0);
   EXPECT_FALSE(QFile::exists(TempPath("out.jpg")));
 }
 
-TEST_F(Form2Test, TextSecretTravelsFromTheDialogIntoTheWrittenPictureAndBack) {
+TEST_F(AddSecretDialogTest, TextSecretTravelsFromTheDialogIntoTheWrittenPictureAndBack) {
   LoadPicture(Ladybird);
-  Form2->Memo1->setPlainText(QStringLiteral("Привет,\nмир!"));
-  Form2->SpinEdit1->setValue(95);
+  Memo()->setPlainText(QStringLiteral("Привет,\nмир!"));
+  QualityBox()->setValue(95);
   answers << TempPath("photo");
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
 
   EXPECT_FALSE(guardFired);
-  EXPECT_EQ(modal, QStringList{"Form4"});
+  EXPECT_EQ(modal, QStringList{"progressDialog"});
   EXPECT_EQ(messages, QStringList{ToQString(msg::Saved)});
   EXPECT_EQ(HideCarrier->FileName, ToText(TempPath("photo.jpg")));
   EXPECT_EQ(HideCarrier->Quality, 95);
@@ -399,13 +427,13 @@ TEST_F(Form2Test, TextSecretTravelsFromTheDialogIntoTheWrittenPictureAndBack) {
   EXPECT_EQ(revealed.text, u"Привет,\r\nмир!");
 }
 
-TEST_F(Form2Test, FileSecretWithoutPasswordTravelsIntoTheWrittenPictureAndBack) {
+TEST_F(AddSecretDialogTest, FileSecretWithoutPasswordTravelsIntoTheWrittenPictureAndBack) {
   LoadPicture(Ladybird);
   const QString data = MakeFile("data.bin", 120);
   ChooseDataFile(data);
-  Form2->BitBtn6->click();
+  Button("noPasswordButton")->click();
   answers << TempPath("photo.JPG");
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
 
   EXPECT_FALSE(guardFired);
   EXPECT_EQ(messages, QStringList{ToQString(msg::Saved)});
@@ -419,20 +447,20 @@ TEST_F(Form2Test, FileSecretWithoutPasswordTravelsIntoTheWrittenPictureAndBack) 
             bytes);
 }
 
-TEST_F(Form2Test, NewPictureAndNewRunWaitForACancelledWorkerStillFinishing) {
+TEST_F(AddSecretDialogTest, NewPictureAndNewRunWaitForACancelledWorkerStillFinishing) {
   LoadPicture(Ladybird);
-  Form2->Memo1->setPlainText(QString(100, QChar(0x0416)));
+  Memo()->setPlainText(QString(100, QChar(0x0416)));
   MakeEveryRunFail();
-  QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [](int value) {
-    if (value == 1 && Form4->isVisible()) Form4->BitBtn1->click();
+  QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [](int value) {
+    if (value == 1 && TheProgressDialog->isVisible()) CancelButton()->click();
   });
   answers << TempPath("first");
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   ASSERT_FALSE(guardFired);
-  ASSERT_NE(Form4->SaveThread, nullptr);
+  ASSERT_NE(TheProgressDialog->Worker(), nullptr);
 
   LoadPicture(Ladybird);  // may not touch the carrier before the worker has ended
-  EXPECT_TRUE(Form4->SaveThread->Finished());
+  EXPECT_TRUE(TheProgressDialog->Worker()->Finished());
   EXPECT_EQ(HideCarrier->ModifiedMask, PixelBuffer(HideCarrier->ModifiedMask.size(), 0));
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_FALSE(QFile::exists(TempPath("first.jpg")));
@@ -445,28 +473,28 @@ namespace quarnel {
 namespace {
 
 // Not a check: saves pictures of the dialogs at work for the documentation when QUARNEL_SCREENSHOT_DIR is set.
-TEST_F(Form2Test, ScreenshotsWhenAsked) {
+TEST_F(AddSecretDialogTest, ScreenshotsWhenAsked) {
   const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR is not set";
   QDir().mkpath(folder);
 
-  Form2->show();
+  Dialog()->show();
   LoadPicture(Ladybird);
-  Form2->Memo1->setPlainText(QStringLiteral("Встреча переносится на четверг, 18:30.\nКод от калитки: 4417."));
+  Memo()->setPlainText(QStringLiteral("Встреча переносится на четверг, 18:30.\nКод от калитки: 4417."));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(Form2->grab().save(QDir(folder).filePath(QStringLiteral("form2.png"))));
+  EXPECT_TRUE(Dialog()->grab().save(QDir(folder).filePath(QStringLiteral("form2.png"))));
 
   MakeEveryRunFail();
-  QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [folder](int value) {
+  QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [folder](int value) {
     if (value != 12) return;
     // After the report has written its caption too.
-    QTimer::singleShot(0, Form4, [folder] {
-      Form4->grab().save(QDir(folder).filePath(QStringLiteral("form4.png")));
-      Form4->BitBtn1->click();
+    QTimer::singleShot(0, TheProgressDialog, [folder] {
+      TheProgressDialog->grab().save(QDir(folder).filePath(QStringLiteral("form4.png")));
+      CancelButton()->click();
     });
   });
   answers << TempPath("photo");
-  Form2->BitBtn1->click();
+  Button("saveButton")->click();
   EXPECT_FALSE(guardFired);
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("form4.png"))));
 }

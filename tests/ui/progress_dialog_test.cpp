@@ -7,21 +7,21 @@
 #include <algorithm>
 
 #include "payload/messages.h"
+#include "hide_fixture.h"
 #include "ui/embed_worker.h"
 #include "ui/progress_dialog.h"
-#include "hide_fixture.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel {
 namespace {
 
-class Form4Test : public HideWindowsTest {
+class ProgressDialogTest : public HideWindowsTest {
  protected:
   void SetUp() override {
     HideWindowsTest::SetUp();
     ASSERT_TRUE(dir.isValid());
     output = dir.filePath(QStringLiteral("out.jpg"));
-    QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, [this](int value) { reports << value; });
+    QObject::connect(ProgressBar(), &QProgressBar::valueChanged, [this](int value) { reports << value; });
   }
 
   // A plain 320 × 240 picture: quick iterations, capacity 37 bytes.
@@ -42,8 +42,8 @@ class Form4Test : public HideWindowsTest {
 
   // Cancels the run with "Отмена" at its first progress report.
   void CancelAtFirstReport() {
-    QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [](int value) {
-      if (value == 1 && Form4->isVisible()) Form4->BitBtn1->click();
+    QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [](int value) {
+      if (value == 1 && TheProgressDialog->isVisible()) CancelButton()->click();
     });
   }
 
@@ -52,40 +52,39 @@ class Form4Test : public HideWindowsTest {
   QList<int> reports;
 };
 
-TEST_F(Form4Test, DialogLayoutCaptionsAndRange) {
-  EXPECT_EQ(Form4->size(), QSize(445, 208));
-  EXPECT_EQ(Form4->minimumSize(), Form4->maximumSize());
-  EXPECT_EQ(Form4->windowTitle(), "Добавление секрета");
-  EXPECT_EQ(Form4->BitBtn1->objectName(), "BitBtn1");
-  EXPECT_EQ(Form4->BitBtn1->text(), "Отмена");
-  EXPECT_EQ(Form4->BitBtn1->geometry(), QRect(176, 165, 100, 35));
-  EXPECT_FALSE(Form4->BitBtn1->icon().isNull());
-  EXPECT_EQ(Form4->GroupBox1->title(), "Прогресс");
-  EXPECT_EQ(Form4->ProgressBar1->minimum(), 0);
-  EXPECT_EQ(Form4->ProgressBar1->maximum(), IterationLimit);
-  EXPECT_EQ(Form4->StaticText1->text(), "Итерация");
-  EXPECT_EQ(Form4->StaticText1->parentWidget(), Form4->GroupBox1);
-  EXPECT_EQ(Form4->StaticText2->text(),
+TEST_F(ProgressDialogTest, DialogLayoutCaptionsAndRange) {
+  EXPECT_EQ(TheProgressDialog->size(), QSize(445, 208));
+  EXPECT_EQ(TheProgressDialog->minimumSize(), TheProgressDialog->maximumSize());
+  EXPECT_EQ(TheProgressDialog->windowTitle(), "Добавление секрета");
+  EXPECT_EQ(CancelButton()->text(), "Отмена");
+  EXPECT_EQ(CancelButton()->geometry(), QRect(176, 165, 100, 35));
+  EXPECT_FALSE(CancelButton()->icon().isNull());
+  EXPECT_EQ(Child<QGroupBox>(TheProgressDialog, "progressGroup")->title(), "Прогресс");
+  EXPECT_EQ(ProgressBar()->minimum(), 0);
+  EXPECT_EQ(ProgressBar()->maximum(), IterationLimit);
+  EXPECT_EQ(IterationText()->text(), "Итерация");
+  EXPECT_EQ(IterationText()->parentWidget(), Child<QGroupBox>(TheProgressDialog, "progressGroup"));
+  EXPECT_EQ(Child<QLabel>(TheProgressDialog, "explanationText")->text(),
             "Процесс состоит из нескольких итераций. На каждом этапе проверяется результат сохранения  данных.  "
             "Для завершения операции может потребоваться некоторое время.");
-  EXPECT_EQ(Form4->SaveThread, nullptr);
+  EXPECT_EQ(TheProgressDialog->Worker(), nullptr);
 }
 
-TEST_F(Form4Test, RunThatNeverSucceedsReportsFiftyIterationsThenTheLimitMessageAndWritesNothing) {
+TEST_F(ProgressDialogTest, RunThatNeverSucceedsReportsFiftyIterationsThenTheLimitMessageAndWritesNothing) {
   LoadSmallPicture();
   SetPayload(8);
   MakeEveryRunFail();
   WriteBytes(output, "keep me");  // an existing file of that name stays as it was
-  Form4->StaticText1->setText(QStringLiteral("Итерация: 7"));
+  IterationText()->setText(QStringLiteral("Итерация: 7"));
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
-  EXPECT_FALSE(Form4->isVisible());
+  EXPECT_FALSE(TheProgressDialog->isVisible());
   QList<int> expected;
   for (int i = 1; i <= IterationLimit; ++i) expected << i;
   EXPECT_EQ(reports, expected);
-  EXPECT_EQ(Form4->StaticText1->text(), "Итерация: 50");
+  EXPECT_EQ(IterationText()->text(), "Итерация: 50");
   EXPECT_EQ(messages, QStringList{ToQString(msg::LimitReached)});
   EXPECT_EQ(messages.value(0).split('\n').size(), 2);
   QFile kept(output);
@@ -93,123 +92,125 @@ TEST_F(Form4Test, RunThatNeverSucceedsReportsFiftyIterationsThenTheLimitMessageA
   EXPECT_EQ(kept.readAll(), "keep me");
 }
 
-TEST_F(Form4Test, FirstIterationSuccessClosesAfterTheMessageWithoutTouchingBarOrText) {
+TEST_F(ProgressDialogTest, FirstIterationSuccessClosesAfterTheMessageAndTheNewRunStartsFromAnEmptyBar) {
   LoadSmallPicture();
   SetPayload(0);  // nothing to carry: the first encode already reads back right
-  Form4->ProgressBar1->setValue(7);
-  Form4->StaticText1->setText(QStringLiteral("Итерация: 7"));
+  ProgressBar()->setValue(7);
+  IterationText()->setText(QStringLiteral("Итерация: 7"));
   reports.clear();
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
   EXPECT_EQ(messages, QStringList{ToQString(msg::Saved)});
   EXPECT_TRUE(QFile::exists(output));
-  EXPECT_TRUE(reports.isEmpty());
-  EXPECT_EQ(Form4->ProgressBar1->value(), 7);  // not reset by showing
-  EXPECT_EQ(Form4->StaticText1->text(), "");   // cleared by showing
+  // Showing cleared what the last run left; no iteration was reported after that.
+  EXPECT_EQ(reports, QList<int>{0});
+  EXPECT_EQ(ProgressBar()->value(), 0);
+  EXPECT_EQ(IterationText()->text(), "");
 }
 
-TEST_F(Form4Test, CancelClosesAtOnceWithNoFailureMessageAndNoFile) {
+TEST_F(ProgressDialogTest, CancelClosesAtOnceWithNoFailureMessageAndNoFile) {
   LoadSmallPicture();
   SetPayload(8);
   MakeEveryRunFail();
   CancelAtFirstReport();
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
-  EXPECT_FALSE(Form4->isVisible());
-  ASSERT_NE(Form4->SaveThread, nullptr);
-  EXPECT_TRUE(Form4->SaveThread->Terminated());
+  EXPECT_FALSE(TheProgressDialog->isVisible());
+  ASSERT_NE(TheProgressDialog->Worker(), nullptr);
+  EXPECT_TRUE(TheProgressDialog->Worker()->Terminated());
   WaitForFinishingWorker();
-  EXPECT_TRUE(Form4->SaveThread->Finished());
+  EXPECT_TRUE(TheProgressDialog->Worker()->Finished());
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_FALSE(QFile::exists(output));
   EXPECT_LT(reports.size(), IterationLimit);
-  EXPECT_EQ(Form4->StaticText1->text().left(10), "Итерация: ");
+  EXPECT_EQ(IterationText()->text().left(10), "Итерация: ");
 }
 
-TEST_F(Form4Test, EscapeCancelsLikeTheButton) {
+TEST_F(ProgressDialogTest, EscapeCancelsLikeTheButton) {
   LoadSmallPicture();
   SetPayload(8);
   MakeEveryRunFail();
-  QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [](int value) {
+  QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [](int value) {
     if (value != 1) return;
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form4, &escape);
+    QCoreApplication::sendEvent(TheProgressDialog, &escape);
   });
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
-  ASSERT_NE(Form4->SaveThread, nullptr);
-  EXPECT_TRUE(Form4->SaveThread->Terminated());
+  ASSERT_NE(TheProgressDialog->Worker(), nullptr);
+  EXPECT_TRUE(TheProgressDialog->Worker()->Terminated());
   WaitForFinishingWorker();
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Form4Test, ShowingAgainWhileTheCancelledWorkerFinishesWaitsForItAndStartsAFreshRun) {
+TEST_F(ProgressDialogTest, ShowingAgainWhileTheCancelledWorkerFinishesWaitsForItAndStartsAFreshRun) {
   LoadSmallPicture();
   SetPayload(8);
   MakeEveryRunFail();
   CancelAtFirstReport();
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
   ASSERT_FALSE(guardFired);
-  const SAVE_INFO* first = Form4->SaveThread.get();
+  const EmbedWorker* first = TheProgressDialog->Worker();
   ASSERT_NE(first, nullptr);
 
   // Shown again at once, while the first worker is most likely still in its last iteration.
-  Form4->ProgressBar1->setValue(0);
   reports.clear();
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
-  ASSERT_NE(Form4->SaveThread, nullptr);
-  // The new run starts from its own first report; the old worker's last report did not reach the dialog.
-  ASSERT_FALSE(reports.isEmpty());
-  EXPECT_EQ(reports.first(), 1);
+  ASSERT_NE(TheProgressDialog->Worker(), nullptr);
+  // The new run starts from an empty bar and its own first report; the old worker's last report did
+  // not reach the dialog.
+  ASSERT_GE(reports.size(), 2);
+  EXPECT_EQ(reports[0], 0);
+  EXPECT_EQ(reports[1], 1);
   EXPECT_LT(reports.size(), IterationLimit);
   WaitForFinishingWorker();
-  EXPECT_TRUE(Form4->SaveThread->Finished());
+  EXPECT_TRUE(TheProgressDialog->Worker()->Finished());
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_FALSE(QFile::exists(output));
 }
 
-TEST_F(Form4Test, CloseButtonLeavesTheRunGoingAndItsSuccessStillWritesAndTellsSo) {
+TEST_F(ProgressDialogTest, CloseButtonLeavesTheRunGoingAndItsSuccessStillWritesAndTellsSo) {
   Bitmap photo;
   ASSERT_TRUE(LoadPhoto("ladybird.jpg", photo));
   HideCarrier->LoadBitmap(photo);
   SetPayload(200);
-  QObject::connect(Form4->ProgressBar1, &QProgressBar::valueChanged, Form4, [](int value) {
-    if (value == 1) Form4->close();  // the title bar's close button
+  QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [](int value) {
+    if (value == 1) TheProgressDialog->close();  // the title bar's close button
   });
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
   ASSERT_FALSE(guardFired);
-  ASSERT_NE(Form4->SaveThread, nullptr);
-  EXPECT_FALSE(Form4->SaveThread->Terminated());
-  ASSERT_TRUE(SpinUntil([] { return Form4->SaveThread->Finished(); }, 20000));
+  ASSERT_NE(TheProgressDialog->Worker(), nullptr);
+  EXPECT_FALSE(TheProgressDialog->Worker()->Terminated());
+  ASSERT_TRUE(SpinUntil([] { return TheProgressDialog->Worker()->Finished(); }, 20000));
   QCoreApplication::processEvents();
   EXPECT_EQ(messages, QStringList{ToQString(msg::Saved)});
   EXPECT_TRUE(QFile::exists(output));
 }
 
-TEST_F(Form4Test, RunEndedByAnErrorTellsTheReasonAndClosesTheDialog) {
+TEST_F(ProgressDialogTest, RunEndedByAnErrorTellsTheReasonAndClosesTheDialog) {
   LoadSmallPicture();
   SetPayload(0);
   HideCarrier->FileName = ToText(dir.filePath(QStringLiteral("no such folder/out.jpg")));
 
-  RunModal(*Form4);
+  RunModal(*TheProgressDialog);
 
   EXPECT_FALSE(guardFired);
-  EXPECT_FALSE(Form4->isVisible());
+  EXPECT_FALSE(TheProgressDialog->isVisible());
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(QStringLiteral("no such folder"))) << messages[0].toStdString();
   EXPECT_NE(messages[0], ToQString(msg::Saved));
-  ASSERT_TRUE(SpinUntil([] { return Form4->SaveThread->Finished(); }));
-  EXPECT_EQ(Form4->SaveThread->FatalError(), "");  // handled inside the run, not left in the thread
+  ASSERT_TRUE(SpinUntil([] { return TheProgressDialog->Worker()->Finished(); }));
+  EXPECT_EQ(TheProgressDialog->Worker()->FatalError(), "");  // handled inside the run, not left in the thread
 }
 
 }  // namespace
