@@ -41,7 +41,9 @@ constexpr QSize DesignedSize(642, 732);
 constexpr int SideWidth = 105;
 constexpr int TextColumnWidth = 531;
 // Enough preview to recognise the picture; below it the window would rather not shrink.
-constexpr int SmallestPreviewHeight = 40;
+constexpr int SmallestPreviewHeight = 32;
+// The secret group's height when there is room; on a small screen it gives way after the preview.
+constexpr int SecretGroupHeight = 205;
 // Room the window manager's title bar takes above the dialog, in the dialog's own pixels.
 constexpr int TitleBarAllowance = 32;
 
@@ -84,6 +86,18 @@ class QualitySpinBox : public QSpinBox {
     const qlonglong value = input.trimmed().toLongLong(&number);
     if (number) input = QString::number(std::clamp<qlonglong>(value, minimum(), maximum()));
   }
+};
+
+// A group box that asks for a given height and can do with less.
+class PreferredHeightGroup : public QGroupBox {
+ public:
+  PreferredHeightGroup(const QString& title, QWidget* parent, int height) : QGroupBox(title, parent), height_(height) {
+    setMaximumHeight(height);
+  }
+  QSize sizeHint() const override { return {QGroupBox::sizeHint().width(), height_}; }
+
+ private:
+  int height_;
 };
 
 }  // namespace
@@ -143,8 +157,7 @@ void AddSecretDialog::BuildIntroduction(QVBoxLayout* column) {
 }
 
 QGroupBox* AddSecretDialog::BuildSecretGroup() {
-  auto* group = Named(new QGroupBox(QStringLiteral("Данные"), this), "secretGroup");
-  group->setFixedHeight(205);
+  auto* group = Named(new PreferredHeightGroup(QStringLiteral("Данные"), this, SecretGroupHeight), "secretGroup");
   auto* layout = GroupLayout(group);
 
   secretPages_ = Named(new QTabWidget(group), "secretPages");

@@ -2,19 +2,24 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QWindow>
+#include <cstdio>
 
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
@@ -497,6 +502,162 @@ TEST_F(AddSecretDialogTest, ScreenshotsWhenAsked) {
   Button("saveButton")->click();
   EXPECT_FALSE(guardFired);
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("form4.png"))));
+}
+
+}  // namespace
+}  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// Types text into widget key by key, as the keyboard would deliver it.
+void Type(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(widget, &release);
+  }
+}
+
+void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+TEST_F(AddSecretDialogTest, TabLeavesTheMemoWithoutTouchingTheSecret) {
+  Dialog()->show();
+  Memo()->setPlainText(QStringLiteral("secret"));
+  Memo()->setFocus();
+  ASSERT_EQ(Dialog()->focusWidget(), Memo());
+  const uint32_t size = Dialog()->DataSize();
+  Press(Memo(), Qt::Key_Tab);
+  EXPECT_NE(Dialog()->focusWidget(), Memo());
+  EXPECT_EQ(Memo()->toPlainText(), "secret");
+  EXPECT_EQ(Dialog()->DataSize(), size);
+  // Shift+Tab comes back from the next control.
+  Press(Dialog()->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Dialog()->focusWidget(), Memo());
+  EXPECT_EQ(Memo()->toPlainText(), "secret");
+}
+
+TEST_F(AddSecretDialogTest, TypedQualityComesToTheNearestBoundWhenTheBoxIsLeft) {
+  struct Case {
+    const char* typed;
+    int value;
+  };
+  for (const Case& c : {Case{"150", 100}, Case{"101", 100}, Case{"999", 100}, Case{"5", 80}, Case{"79", 80},
+                        Case{"95", 95}, Case{"80", 80}, Case{"100", 100}, Case{"", 80}}) {
+    QualityBox()->setValue(90);
+    QualityBox()->findChild<QLineEdit*>()->selectAll();
+    Press(QualityBox(), Qt::Key_Delete);
+    Type(QualityBox(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(Dialog()->Quality(), c.value) << c.typed;
+    EXPECT_EQ(QualityBox()->text(), QString::number(c.value)) << c.typed;
+  }
+  // Leaving the box does the same as the hide command's reading of it.
+  QualityBox()->findChild<QLineEdit*>()->selectAll();
+  Type(QualityBox(), QStringLiteral("150"));
+  EXPECT_EQ(QualityBox()->findChild<QLineEdit*>()->text(), "150");
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(QualityBox(), &leave);
+  EXPECT_EQ(QualityBox()->value(), 100);
+  EXPECT_EQ(QualityBox()->text(), "100");
+}
+
+TEST_F(AddSecretDialogTest, EnterSavesAndEscapeCloses) {
+  Dialog()->show();
+  EXPECT_TRUE(Button("saveButton")->isDefault());
+  Edit("passwordEdit")->setFocus();
+  Press(Edit("passwordEdit"), Qt::Key_Return);
+  EXPECT_EQ(messages, QStringList{ToQString(msg::NoSourcePicture)});  // the hide command ran
+
+  // Enter in the memo is a line break, not a save.
+  messages.clear();
+  Memo()->setFocus();
+  Press(Memo(), Qt::Key_Return);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Dialog()->SecretText(), u"\r\n");
+
+  Press(Edit("passwordEdit"), Qt::Key_Escape);
+  EXPECT_FALSE(Dialog()->isVisible());
+  EXPECT_EQ(Dialog()->SecretText(), u"\r\n");  // closing only hides
+}
+
+TEST_F(AddSecretDialogTest, DialogIsAWindowOfItsOwnBesideTheMainWindow) {
+  Form1->BitBtn1->click();
+  ASSERT_TRUE(Dialog()->isVisible());
+  ASSERT_NE(Dialog()->windowHandle(), nullptr);
+  EXPECT_EQ(Dialog()->windowHandle()->transientParent(), nullptr);
+  EXPECT_FALSE(Dialog()->isModal());
+  EXPECT_EQ(Dialog()->parentWidget(), Form1);  // still ends with the main window
+}
+
+// Run by FitsTheScreenAtEachScale in a process of its own, where the scale and the screen are set before
+// the application exists.
+TEST(AddSecretDialogFitProbe, FitsTheScreenItOpensOn) {
+  const QString scaleText = qEnvironmentVariable("QUARNEL_FIT_SCALE");
+  if (scaleText.isEmpty()) GTEST_SKIP() << "run by AddSecretDialogTest.FitsTheScreenAtEachScale";
+  ResetHooks();
+  CreateWindows();
+  AddSecretDialog* dialog = TheAddSecretDialog;
+  QScreen* screen = Form1->screen();
+  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), scaleText.toDouble());
+  const QRect available = screen->availableGeometry();
+  dialog->show();
+  QCoreApplication::processEvents();
+  std::printf("screen %dx%d, dialog %dx%d, smallest %dx%d, preview %d\n", available.width(), available.height(),
+              dialog->width(), dialog->height(), dialog->minimumSizeHint().width(),
+              dialog->minimumSizeHint().height(), dialog->findChild<QWidget*>("preview")->height());
+
+  // The dialog and a title bar above it fit the screen.
+  EXPECT_LE(dialog->width(), available.width());
+  EXPECT_LE(dialog->height() + 32, available.height());
+  EXPECT_LT(dialog->minimumSize().height(), dialog->maximumSize().height()) << "the user can resize it";
+  // Every command and the status bar stay inside; the preview gave the room.
+  for (const char* name : {"saveButton", "closeButton", "statusBar", "qualitySpin", "noPasswordButton"}) {
+    auto* widget = dialog->findChild<QWidget*>(name);
+    ASSERT_NE(widget, nullptr) << name;
+    const QRect place(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(dialog->rect().contains(place)) << name;
+  }
+  EXPECT_GT(dialog->findChild<QWidget*>("preview")->height(), 0);
+  DestroyWindows();
+}
+
+TEST_F(AddSecretDialogTest, FitsTheScreenAtEachScale) {
+  struct Case {
+    const char* scale;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{"1", 1366, 768}, Case{"1.5", 1920, 1080}, Case{"2", 1920, 1080}}) {
+    // The offscreen platform's screen, in device pixels.
+    const QString config = TempPath("screen.json");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral(R"({"screens": [{"name": "probe", "x": 0, "y": 0, "width": %1, "height": %2,
+                                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(c.width)
+                   .arg(c.height)
+                   .toUtf8());
+    file.close();
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scale));
+    environment.insert(QStringLiteral("QUARNEL_FIT_SCALE"), QString::fromLatin1(c.scale));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AddSecretDialogFitProbe.*"), QStringLiteral("--gtest_brief=1")});
+    ASSERT_TRUE(probe.waitForFinished(60000)) << c.scale;
+    const QString output = QString::fromUtf8(probe.readAll());
+    EXPECT_EQ(probe.exitCode(), 0) << "scale " << c.scale << ":\n" << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
+    for (const QString& line : output.split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("screen "))) std::printf("scale %s: %s\n", c.scale, line.toUtf8().constData());
+  }
 }
 
 }  // namespace
