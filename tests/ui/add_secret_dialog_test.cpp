@@ -483,8 +483,16 @@ TEST_F(AddSecretDialogTest, ScreenshotsWhenAsked) {
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR is not set";
   QDir().mkpath(folder);
 
+  // The picture is shown from a folder in the home directory, as a user would have it, not from the
+  // checkout; the folder goes again unless it was there before.
+  const QString pictures = QDir::home().filePath(QStringLiteral("Изображения"));
+  const bool madeFolder = !QDir(pictures).exists() && QDir().mkpath(pictures);
+  const QString photo = QDir(pictures).filePath(QStringLiteral("божья коровка.jpg"));
+  const bool madePhoto = !QFile::exists(photo) && QFile::copy(Ladybird, photo);
   Dialog()->show();
-  LoadPicture(Ladybird);
+  LoadPicture(photo);
+  if (madePhoto) QFile::remove(photo);
+  if (madeFolder) QDir().rmdir(pictures);
   Memo()->setPlainText(QStringLiteral("Встреча переносится на четверг, 18:30.\nКод от калитки: 4417."));
   QCoreApplication::processEvents();
   EXPECT_TRUE(Dialog()->grab().save(QDir(folder).filePath(QStringLiteral("form2.png"))));
