@@ -1,6 +1,5 @@
 #include "ui/add_secret_dialog.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -51,13 +50,6 @@ template <class W>
 W* Named(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QHBoxLayout* Row(QWidget* panel, int left, int top, int right, int bottom) {
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(left, top, right, bottom);
-  layout->setSpacing(3);
-  return layout;
 }
 
 QVBoxLayout* GroupLayout(QGroupBox* group) {
@@ -171,7 +163,9 @@ QGroupBox* AddSecretDialog::BuildSecretGroup() {
       TextColumnWidth - 10, 18);
   hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->addWidget(hint);
-  layout->addWidget(BuildPasswordRow(group));
+  const PasswordRow password = MakePasswordRow(group);
+  passwordEdit_ = password.edit;
+  layout->addWidget(password.panel);
   return group;
 }
 
@@ -189,7 +183,9 @@ QWidget* AddSecretDialog::BuildFilePage() {
 
 QWidget* AddSecretDialog::BuildTextPage() {
   auto* page = Named(new QWidget, "textPage");
-  auto* layout = Row(page, 4, 4, 0, 4);
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(4, 4, 0, 4);
+  layout->setSpacing(3);
   secretTextEdit_ = Named(new QPlainTextEdit(page), "secretTextEdit");
   secretTextEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   secretTextEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -209,30 +205,6 @@ QWidget* AddSecretDialog::BuildTextPage() {
   return page;
 }
 
-QWidget* AddSecretDialog::BuildPasswordRow(QWidget* parent) {
-  auto* row = new QWidget(parent);
-  row->setFixedHeight(41);
-  auto* layout = Row(row, 16, 3, 3, 3);
-  layout->setSpacing(0);
-  auto* label = Named(new QLabel(QStringLiteral("Пароль"), row), "passwordLabel");
-  label->setFixedWidth(67 - 16);
-  passwordEdit_ = Named(new QLineEdit(ToQString(DefaultPasswordText), row), "passwordEdit");
-  passwordEdit_->setFixedSize(166, 21);
-  passwordEdit_->setEchoMode(QLineEdit::Password);
-  passwordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
-  label->setBuddy(passwordEdit_);
-  showPasswordCheck_ = Named(new QCheckBox(QStringLiteral("показать"), row), "showPasswordCheck");
-  showPasswordCheck_->setFixedSize(81, 17);
-  noPasswordButton_ = MakeButton(row, "noPasswordButton", QStringLiteral("Без пароля"), 100, 5);
-  layout->addWidget(label);
-  layout->addWidget(passwordEdit_);
-  layout->addSpacing(256 - 67 - 166);
-  layout->addWidget(showPasswordCheck_);
-  layout->addStretch(1);
-  layout->addWidget(noPasswordButton_);
-  return row;
-}
-
 QGroupBox* AddSecretDialog::BuildSourceGroup() {
   auto* group = Named(new QGroupBox(QStringLiteral("Исходное изображение"), this), "sourceGroup");
   auto* layout = GroupLayout(group);
@@ -248,23 +220,16 @@ QGroupBox* AddSecretDialog::BuildSourceGroup() {
 }
 
 QWidget* AddSecretDialog::BuildQualityRow(QWidget* parent) {
-  auto* row = new QWidget(parent);
-  row->setFixedHeight(41);
-  auto* layout = Row(row, 19, 3, 3, 3);
-  layout->setSpacing(0);
-  auto* label = Named(new QLabel(QStringLiteral("Качество JPEG"), row), "qualityLabel");
-  label->setFixedWidth(120 - 19);
-  label->setToolTip(QStringLiteral("Чем выше качество, тем больше размер файла"));
-  qualitySpin_ = Named(new QualitySpinBox(row), "qualitySpin");
+  qualitySpin_ = Named(new QualitySpinBox, "qualitySpin");
   qualitySpin_->setRange(MinJpegQuality, MaxJpegQuality);
   qualitySpin_->setValue(DefaultJpegQuality);
   qualitySpin_->setFixedSize(57, 22);
   qualitySpin_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  label->setBuddy(qualitySpin_);
-  layout->addWidget(label);
-  layout->addWidget(qualitySpin_);
-  layout->addStretch(1);
-  return row;
+  const LabelledRow row = MakeLabelledRow(parent, "qualityLabel", QStringLiteral("Качество JPEG"), 19, 120, qualitySpin_);
+  row.panel->findChild<QLabel*>(QStringLiteral("qualityLabel"))
+      ->setToolTip(QStringLiteral("Чем выше качество, тем больше размер файла"));
+  row.layout->addStretch(1);
+  return row.panel;
 }
 
 void AddSecretDialog::ConnectCommands() {
@@ -275,8 +240,6 @@ void AddSecretDialog::ConnectCommands() {
   connect(chooseDataFileButton_, &QPushButton::clicked, this, [this] { ChooseDataFile(); });
   connect(pasteButton_, &QPushButton::clicked, this, [this] { PasteText(); });
   connect(clearTextButton_, &QPushButton::clicked, this, [this] { ClearText(); });
-  connect(noPasswordButton_, &QPushButton::clicked, passwordEdit_, &QLineEdit::clear);
-  connect(showPasswordCheck_, &QCheckBox::toggled, this, [this](bool shown) { ShowPassword(shown); });
   connect(secretTextEdit_, &QPlainTextEdit::textChanged, this, [this] { CountDataSize(); });
   connect(secretPages_, &QTabWidget::currentChanged, this, [this] { CountDataSize(); });
 }
@@ -365,10 +328,6 @@ void AddSecretDialog::PasteText() {
 void AddSecretDialog::ClearText() {
   secretTextEdit_->clear();
   CountDataSize();
-}
-
-void AddSecretDialog::ShowPassword(bool shown) {
-  passwordEdit_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void AddSecretDialog::SaveWithSecret() {

@@ -7,7 +7,6 @@
 #include "picture/text.h"
 #include "platform/qt/dialogs.h"
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,7 +53,6 @@ class AddSecretDialog : public QDialog {
   QGroupBox* BuildSecretGroup();
   QWidget* BuildFilePage();
   QWidget* BuildTextPage();
-  QWidget* BuildPasswordRow(QWidget* parent);
   QGroupBox* BuildSourceGroup();
   QWidget* BuildQualityRow(QWidget* parent);
   void ConnectCommands();
@@ -65,7 +63,6 @@ class AddSecretDialog : public QDialog {
   void ChooseDataFile();
   void PasteText();
   void ClearText();
-  void ShowPassword(bool shown);
   void SaveWithSecret();
   void SetDataSize(uint32_t size);
 
@@ -77,8 +74,6 @@ class AddSecretDialog : public QDialog {
   QPushButton* pasteButton_ = nullptr;
   QPushButton* clearTextButton_ = nullptr;
   QLineEdit* passwordEdit_ = nullptr;
-  QCheckBox* showPasswordCheck_ = nullptr;
-  QPushButton* noPasswordButton_ = nullptr;
   QLineEdit* sourcePathEdit_ = nullptr;
   QPushButton* chooseSourceButton_ = nullptr;
   PictureView* preview_ = nullptr;

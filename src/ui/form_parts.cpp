@@ -1,6 +1,7 @@
 #include "ui/form_parts.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "picture/codec.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "settings/settings.h"
 #include "ui/image_list.h"
 
 namespace quarnel {
@@ -72,6 +74,49 @@ PathRow MakePathRow(QWidget* parent, const char* editName, const char* buttonNam
   auto* layout = RowLayout(row.panel);
   layout->addWidget(row.edit, 1);
   layout->addWidget(row.button);
+  return row;
+}
+
+LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent,
+                            int fieldLeft, QWidget* field) {
+  LabelledRow row;
+  row.panel = new QWidget(parent);
+  row.panel->setFixedHeight(RowHeight);
+  row.layout = new QHBoxLayout(row.panel);
+  row.layout->setContentsMargins(indent, 3, 3, 3);
+  row.layout->setSpacing(0);
+  auto* label = new QLabel(caption, row.panel);
+  label->setObjectName(QString::fromLatin1(labelName));
+  label->setFixedWidth(fieldLeft - indent);
+  label->setBuddy(field);
+  field->setParent(row.panel);
+  row.layout->addWidget(label);
+  row.layout->addWidget(field);
+  return row;
+}
+
+PasswordRow MakePasswordRow(QWidget* parent) {
+  PasswordRow row;
+  row.edit = new QLineEdit(ToQString(DefaultPasswordText));
+  row.edit->setObjectName(QStringLiteral("passwordEdit"));
+  row.edit->setFixedSize(166, 21);
+  row.edit->setEchoMode(QLineEdit::Password);
+  row.edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+  const LabelledRow labelled = MakeLabelledRow(parent, "passwordLabel", QStringLiteral("Пароль"), 16, 67, row.edit);
+  row.panel = labelled.panel;
+  row.showCheck = new QCheckBox(QStringLiteral("показать"), row.panel);
+  row.showCheck->setObjectName(QStringLiteral("showPasswordCheck"));
+  row.showCheck->setFixedSize(81, 17);
+  row.noPasswordButton = MakeButton(row.panel, "noPasswordButton", QStringLiteral("Без пароля"), 100, 5);
+  labelled.layout->addSpacing(256 - 67 - 166);
+  labelled.layout->addWidget(row.showCheck);
+  labelled.layout->addStretch(1);
+  labelled.layout->addWidget(row.noPasswordButton);
+
+  QLineEdit* edit = row.edit;
+  QObject::connect(row.showCheck, &QCheckBox::toggled, edit,
+                   [edit](bool shown) { edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
+  QObject::connect(row.noPasswordButton, &QPushButton::clicked, edit, &QLineEdit::clear);
   return row;
 }
 

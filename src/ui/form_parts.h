@@ -9,6 +9,8 @@
 
 #include "platform/bitmap.h"
 
+class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,25 @@ struct PathRow {
   QPushButton* button = nullptr;
 };
 PathRow MakePathRow(QWidget* parent, const char* editName, const char* buttonName);
+
+// A 41-pixel panel with a caption from indent to fieldLeft and the field after it; more may be added to
+// the returned layout. The caption is the field's buddy.
+struct LabelledRow {
+  QWidget* panel = nullptr;
+  QHBoxLayout* layout = nullptr;
+};
+LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent,
+                            int fieldLeft, QWidget* field);
+
+// The password row of the dialogs: "Пароль", a box masked with '*' that starts with the default
+// password, "показать" to unmask it and "Без пароля" to empty it.
+struct PasswordRow {
+  QWidget* panel = nullptr;
+  QLineEdit* edit = nullptr;
+  QCheckBox* showCheck = nullptr;
+  QPushButton* noPasswordButton = nullptr;
+};
+PasswordRow MakePasswordRow(QWidget* parent);
 
 // A 41-pixel panel with the buttons at its right end, in the order given.
 QWidget* MakeCommandRow(QWidget* parent, const char* name, std::initializer_list<QPushButton*> buttons);
