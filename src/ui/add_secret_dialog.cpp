@@ -66,17 +66,25 @@ class QualitySpinBox : public QSpinBox {
   using QSpinBox::QSpinBox;
 
   QValidator::State validate(QString& input, int& pos) const override {
-    bool number = false;
-    const int value = input.trimmed().toInt(&number);
-    if (!number || input.trimmed().startsWith(QLatin1Char('-')) || input.trimmed().startsWith(QLatin1Char('+')))
-      return QSpinBox::validate(input, pos);
-    return value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    const QString digits = input.trimmed();
+    if (!AllDigits(digits)) return QSpinBox::validate(input, pos);
+    return InRange(digits) ? QValidator::Acceptable : QValidator::Intermediate;
   }
 
   void fixup(QString& input) const override {
-    bool number = false;
-    const qlonglong value = input.trimmed().toLongLong(&number);
-    if (number) input = QString::number(std::clamp<qlonglong>(value, minimum(), maximum()));
+    const QString digits = input.trimmed();
+    if (!AllDigits(digits)) return;  // left to the box: no number reads as the lower bound
+    const int value = digits.size() > 9 ? maximum() : std::clamp(digits.toInt(), minimum(), maximum());
+    input = QString::number(value);
+  }
+
+ private:
+  static bool AllDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+  }
+  bool InRange(const QString& digits) const {
+    return digits.size() <= 9 && digits.toInt() >= minimum() && digits.toInt() <= maximum();
   }
 };
 

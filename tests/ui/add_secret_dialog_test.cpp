@@ -554,7 +554,7 @@ TEST_F(AddSecretDialogTest, TypedQualityComesToTheNearestBoundWhenTheBoxIsLeft) 
     const char* typed;
     int value;
   };
-  for (const Case& c : {Case{"150", 100}, Case{"101", 100}, Case{"999", 100}, Case{"5", 80}, Case{"79", 80},
+  for (const Case& c : {Case{"150", 100}, Case{"101", 100}, Case{"999", 100}, Case{"123456789012", 100}, Case{"5", 80}, Case{"79", 80},
                         Case{"95", 95}, Case{"80", 80}, Case{"100", 100}, Case{"", 80}}) {
     QualityBox()->setValue(90);
     QualityBox()->findChild<QLineEdit*>()->selectAll();
