@@ -109,7 +109,6 @@ TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
                             Expected{"noPasswordButton", "Без пароля", 100},
                             Expected{"closeButton", "Закрыть", 100}}) {
     QPushButton* button = Button(b.name);
-    ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
     EXPECT_EQ(button->height(), 35) << b.name;
     if (button != Button("saveButton")) EXPECT_EQ(button->width(), b.width) << b.name;

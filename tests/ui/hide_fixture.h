@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "picture/codec.h"
@@ -44,11 +46,11 @@ class HideWindowsTest : public WindowsTest {
     WindowsTest::TearDown();
   }
 
-  // The child of window with that object name; fails the test when there is none.
+  // The child of window with that object name; a missing one fails the test at once.
   template <class W>
   static W* Child(const QObject* window, const char* name) {
     W* child = window->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
+    if (!child) throw std::runtime_error(std::string("no child named ") + name + " of the wanted type");
     return child;
   }
   static QProgressBar* ProgressBar() { return Child<QProgressBar>(TheProgressDialog, "progressBar"); }
