@@ -149,6 +149,25 @@ TEST_F(ProgressDialogTest, EscapeCancelsLikeTheButton) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(ProgressDialogTest, EnterDoesNotCancelARunJustStarted) {
+  // The Enter that confirmed the save dialog may still be held when the progress dialog opens.
+  LoadSmallPicture();
+  SetPayload(8);
+  MakeEveryRunFail();
+  QObject::connect(ProgressBar(), &QProgressBar::valueChanged, TheProgressDialog, [](int value) {
+    if (value != 1) return;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(TheProgressDialog, &enter);
+  });
+
+  RunModal(*TheProgressDialog);
+
+  EXPECT_FALSE(guardFired);
+  EXPECT_FALSE(TheProgressDialog->Worker()->Terminated());
+  EXPECT_EQ(reports.last(), IterationLimit);
+  EXPECT_EQ(messages, QStringList{ToQString(msg::LimitReached)});
+}
+
 TEST_F(ProgressDialogTest, ShowingAgainWhileTheCancelledWorkerFinishesWaitsForItAndStartsAFreshRun) {
   LoadSmallPicture();
   SetPayload(8);
