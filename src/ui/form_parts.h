@@ -1,5 +1,5 @@
-// Controls that several windows build alike: bitmap buttons, word-wrapped static texts, path rows,
-// rows of commands, status panels, and the loading of a picture the user has chosen.
+// Controls that several windows build alike: bitmap buttons, word-wrapped static texts, path, password,
+// labelled and command rows, status panels, and the loading of a picture the user has chosen.
 #pragma once
 
 #include <QString>
@@ -14,7 +14,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 
 namespace quarnel {
 
