@@ -306,12 +306,7 @@ void AddSecretDialog::ChooseSourcePicture() {
   if (!LoadChosenPicture(this, path, picture)) return;  // told; the previous picture stays
   // A cancelled run may still be in its last iteration on HideCarrier.
   WaitForFinishingWorker();
-  try {
-    HideCarrier->LoadBitmap(picture);
-  } catch (const std::exception& e) {
-    ShowMessage(QString::fromUtf8(e.what()), this);
-    return;
-  }
+  if (!LoadCarrier(picture)) return;
   sourcePathEdit_->setText(path);
   sourceWidth_ = picture.Width();
   sourceHeight_ = picture.Height();
@@ -319,6 +314,25 @@ void AddSecretDialog::ChooseSourcePicture() {
   preview_->SetPicture(std::move(picture));
   ShowCapacity(*status_, sourceWidth_, sourceHeight_, carrierCapacity_);
   sourceLoaded_ = true;
+}
+
+bool AddSecretDialog::LoadCarrier(const Bitmap& picture) {
+  try {
+    HideCarrier->LoadBitmap(picture);
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(QString::fromUtf8(e.what()), this);
+  }
+  // Out of memory half-way: the carrier must hold the picture the dialog shows, or none at all.
+  try {
+    HideCarrier->LoadBitmap(preview_->Picture());
+  } catch (const std::exception&) {
+    HideCarrier->LoadBitmap(Bitmap());
+    preview_->SetPicture(Bitmap());
+    carrierCapacity_ = 0;
+    ShowCapacity(*status_, 0, 0, 0);
+  }
+  return false;
 }
 
 void AddSecretDialog::ChooseDataFile() {

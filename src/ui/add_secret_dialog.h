@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture/text.h"
+#include "platform/bitmap.h"
 #include "platform/qt/dialogs.h"
 
 class QGroupBox;
@@ -60,6 +61,8 @@ class AddSecretDialog : public QDialog {
   void FitToScreen();
 
   void ChooseSourcePicture();
+  // Makes picture the hide carrier's; false, with the previous picture back in place, when it fails.
+  bool LoadCarrier(const Bitmap& picture);
   void ChooseDataFile();
   void PasteText();
   void ClearText();
