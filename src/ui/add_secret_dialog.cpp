@@ -102,7 +102,9 @@ class PreferredHeightGroup : public QGroupBox {
 
 }  // namespace
 
-AddSecretDialog::AddSecretDialog(QWidget* parent) : QDialog(parent) {
+// A normal window rather than a dialog: the window manager keeps dialogs above the windows of their
+// program, and this one is worked in beside the main window for a long time.
+AddSecretDialog::AddSecretDialog(QWidget* parent) : QDialog(parent, Qt::Window) {
   setObjectName(QStringLiteral("addSecretDialog"));
   setWindowTitle(QStringLiteral("Добавление секрета"));
   setFont(FormFont());
@@ -255,7 +257,7 @@ void AddSecretDialog::ConnectCommands() {
 void AddSecretDialog::setVisible(bool visible) {
   if (visible && !isVisible()) {
     FitToScreen();
-    // A window of its own beside the main window, not one that stays above it.
+    // Nor transient for the main window, which would keep it above that one as well.
     create();
     if (QWindow* window = windowHandle()) window->setTransientParent(nullptr);
   }

@@ -596,6 +596,9 @@ TEST_F(AddSecretDialogTest, DialogIsAWindowOfItsOwnBesideTheMainWindow) {
   ASSERT_TRUE(Dialog()->isVisible());
   ASSERT_NE(Dialog()->windowHandle(), nullptr);
   EXPECT_EQ(Dialog()->windowHandle()->transientParent(), nullptr);
+  EXPECT_EQ(Dialog()->windowType(), Qt::Window);
+  // Still placed over the main window, as far as the screen allows.
+  EXPECT_NEAR(Dialog()->frameGeometry().center().x(), Form1->frameGeometry().center().x(), 2);
   EXPECT_FALSE(Dialog()->isModal());
   EXPECT_EQ(Dialog()->parentWidget(), Form1);  // still ends with the main window
 }
