@@ -611,7 +611,7 @@ TEST(AddSecretDialogFitProbe, FitsTheScreenItOpensOn) {
   ResetHooks();
   CreateWindows();
   AddSecretDialog* dialog = TheAddSecretDialog;
-  QScreen* screen = Form1->screen();
+  QScreen* screen = dialog->parentWidget()->screen();
   EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), scaleText.toDouble());
   const QRect available = screen->availableGeometry();
   dialog->show();
