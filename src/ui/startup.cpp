@@ -17,9 +17,9 @@
 #include "settings/settings.h"
 #include "ui/about.h"
 #include "ui/unit1.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "ui/unit5.h"
 
 namespace quarnel {
@@ -39,9 +39,9 @@ void PrepareApplication() {
 void CreateWindows() {
   // Form1 first: it creates the program-wide objects and the other windows take its icons.
   Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
+  TheAddSecretDialog = new AddSecretDialog(Form1);
   Form3 = new TForm3(Form1);
-  Form4 = new TForm4(Form1);
+  TheProgressDialog = new ProgressDialog(Form1);
   Form5 = new TForm5(Form1);
   AboutBox = new TAboutBox(Form1);
   Form1->show();
@@ -50,9 +50,9 @@ void CreateWindows() {
 void DestroyWindows() {
   delete Form1;  // takes the other windows with it
   Form1 = nullptr;
-  Form2 = nullptr;
+  TheAddSecretDialog = nullptr;
   Form3 = nullptr;
-  Form4 = nullptr;
+  TheProgressDialog = nullptr;
   Form5 = nullptr;
   AboutBox = nullptr;
 }

@@ -22,7 +22,7 @@
 #include "ui/about.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
 
 namespace quarnel {
@@ -209,7 +209,7 @@ void ShowModeless(QWidget* window) {
 
 }  // namespace
 
-void TForm1::BitBtn1Click(QObject*) { ShowModeless(Form2); }
+void TForm1::BitBtn1Click(QObject*) { ShowModeless(TheAddSecretDialog); }
 
 void TForm1::BitBtn2Click(QObject*) { ShowModeless(Form3); }
 

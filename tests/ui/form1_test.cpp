@@ -14,9 +14,9 @@
 #include "ui/about.h"
 #include "ui/program.h"
 #include "ui/unit1.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "ui/unit5.h"
 #include "ui_fixture.h"
 
@@ -30,15 +30,15 @@ TEST_F(Form1Test, WindowsAreCreatedInOrderAndOnlyForm1IsVisible) {
   QStringList order;
   for (QObject* child : Form1->children())
     if (auto* window = qobject_cast<QDialog*>(child)) order << window->objectName();
-  EXPECT_EQ(order, (QStringList{"Form2", "Form3", "Form4", "Form5", "AboutBox"}));
+  EXPECT_EQ(order, (QStringList{"addSecretDialog", "Form3", "progressDialog", "Form5", "AboutBox"}));
   EXPECT_TRUE(Form1->isVisible());
-  for (QWidget* other : std::initializer_list<QWidget*>{Form2, Form3, Form4, Form5, AboutBox})
+  for (QWidget* other : std::initializer_list<QWidget*>{TheAddSecretDialog, Form3, TheProgressDialog, Form5, AboutBox})
     EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
 
   EXPECT_EQ(Form1->windowTitle(), "Quarnel");
-  EXPECT_EQ(Form2->windowTitle(), "Добавление секрета");
+  EXPECT_EQ(TheAddSecretDialog->windowTitle(), "Добавление секрета");
   EXPECT_EQ(Form3->windowTitle(), "Извлечение секрета");
-  EXPECT_EQ(Form4->windowTitle(), "Добавление секрета");
+  EXPECT_EQ(TheProgressDialog->windowTitle(), "Добавление секрета");
   EXPECT_EQ(Form5->windowTitle(), "Секрет");
   EXPECT_EQ(AboutBox->windowTitle(), "О программе");
 }
@@ -129,25 +129,25 @@ TEST_F(Form1Test, HelpOpensThePageBesideTheExecutableFromAnyWorkingFolder) {
 }
 
 TEST_F(Form1Test, AddSecretTwiceLeavesOneVisibleDialogWithItsContents) {
-  TForm2* first = Form2;
-  auto* marker = new QLabel("kept", Form2);
+  AddSecretDialog* first = TheAddSecretDialog;
+  auto* marker = new QLabel("kept", TheAddSecretDialog);
   marker->setObjectName("Marker");
   Form1->BitBtn1->click();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
   Form1->N5->trigger();
-  EXPECT_TRUE(Form2->isVisible());
-  EXPECT_EQ(Form2, first);
-  EXPECT_EQ(Form1->findChildren<TForm2*>().size(), 1);
-  EXPECT_NE(Form2->findChild<QLabel*>("Marker"), nullptr);
-  EXPECT_FALSE(Form2->isModal());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
+  EXPECT_EQ(TheAddSecretDialog, first);
+  EXPECT_EQ(Form1->findChildren<AddSecretDialog*>().size(), 1);
+  EXPECT_NE(TheAddSecretDialog->findChild<QLabel*>("Marker"), nullptr);
+  EXPECT_FALSE(TheAddSecretDialog->isModal());
 }
 
 TEST_F(Form1Test, AddAndExtractDialogsCanBeOpenTogether) {
   Form1->BitBtn1->click();
   Form1->BitBtn2->click();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
   EXPECT_TRUE(Form3->isVisible());
-  Form2->hide();
+  TheAddSecretDialog->hide();
   Form1->N7->trigger();
   EXPECT_TRUE(Form3->isVisible());
   EXPECT_EQ(Form1->findChildren<TForm3*>().size(), 1);

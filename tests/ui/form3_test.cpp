@@ -17,7 +17,7 @@
 #include "form3_support.h"
 #include "payload/messages.h"
 #include "ui/program.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/unit3.h"
 #include "ui/unit5.h"
 #include "ui_fixture.h"
