@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "cli/cli_util.h"
+#include "payload/key_location.h"
 #include "picture/codec.h"
 #include "settings/settings.h"
 
@@ -133,13 +134,7 @@ const char* const kPasswordHelp =
     "  Пустая строка означает пустой пароль; пустой файл или поток отклоняется.\n"
     "  Без терминала один из этих параметров обязателен.\n";
 
-Text DefaultKeyFilePath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // Without the executable's folder there is no key file to speak of; the checks report it missing.
-  if (ec) return Text();
-  return FromUtf8(exe.parent_path().string()) + u"/" + KeyFileName;
-}
+Text DefaultKeyFilePath() { return FindKeyFile(KeyLookupFromEnvironment(ExecutableDir())).path; }
 
 const std::string* OptionValue(const Args& args, size_t& i) {
   if (i + 1 >= args.size()) {

@@ -10,7 +10,7 @@
 
 namespace quarnel::cli {
 
-// The key file beside the executable: the folder of /proc/self/exe + "/secret.key".
+// The key file without --key: the personal one when present, else the one shipped with the program.
 Text DefaultKeyFilePath();
 
 enum class PasswordSource { Terminal, File, Stdin, None };

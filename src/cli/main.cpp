@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "picture/file_io.h"
+#include "settings/build_info.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ const char* const kUsage =
     "  reveal ИЗОБРАЖЕНИЕ [-o ПУТЬ] ...\n"
     "                         извлечь секрет из изображения\n"
     "  keygen -o ФАЙЛ         создать новый файл ключей\n"
+    "  keygen --install       создать личный файл ключей в ~/.config/quarnel\n"
+    "  key                    какой файл ключей используется и общий ли он\n"
+    "  --version              версия программы\n"
     "\n"
     "Подробнее: quarnel-cli КОМАНДА --help\n"
     "\n"
@@ -37,6 +41,7 @@ int Dispatch(const std::string& command, const quarnel::cli::Args& args) {
   if (command == "keygen") return RunKeygen(args);
   if (command == "hide") return RunHide(args);
   if (command == "reveal") return RunReveal(args);
+  if (command == "key") return RunKey(args);
   std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
   std::fputs(kUsage, stderr);
   return ExitUsage;
@@ -55,6 +60,10 @@ int main(int argc, char** argv) {
   Args args(argv + 2, argv + argc);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return ExitOk;
+  }
+  if (command == "--version") {
+    std::printf("quarnel-cli %s\n", quarnel::ProgramVersion);
     return ExitOk;
   }
   try {
