@@ -28,3 +28,16 @@ QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, i
 }
 
 }  // namespace quarnel
+
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+QLayout* WithMargins(QWidget* widget, int margin) {
+  auto* holder = new QVBoxLayout;
+  holder->setContentsMargins(margin, margin, margin, margin);
+  holder->addWidget(widget);
+  return holder;
+}
+
+}  // namespace quarnel

@@ -16,3 +16,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, int textWidth, int designed);
 
 }  // namespace quarnel
+
+class QLayout;
+namespace quarnel {
+// A layout holding widget alone with margin pixels on every side.
+QLayout* WithMargins(QWidget* widget, int margin);
+}  // namespace quarnel

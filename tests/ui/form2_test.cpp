@@ -18,7 +18,7 @@
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
 #include "settings/settings.h"
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 #include "ui/unit2.h"
 #include "form4_fixture.h"
 
@@ -138,7 +138,7 @@ TEST_F(Form2Test, DialogLayoutControlsAndStartState) {
   EXPECT_EQ(Form2->DataSize, 0u);
 
   // Opening the dialog writes nothing into the status bar.
-  Form1->BitBtn1->click();
+  TheMainWindow->ShowAddSecretDialog();
   EXPECT_TRUE(Form2->isVisible());
   EXPECT_TRUE(Panel(3).isEmpty());
 }
