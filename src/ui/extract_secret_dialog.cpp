@@ -19,7 +19,9 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
+#include "ui/file_drops.h"
 #include "ui/form_parts.h"
+#include "ui/key_in_use.h"
 #include "ui/picture_view.h"
 #include "ui/program.h"
 #include "ui/secret_viewer.h"
@@ -106,6 +108,8 @@ QWidget* ExtractSecretDialog::BuildSourceGroup() {
   preview_->setObjectName(QStringLiteral("preview"));
   layout->addWidget(preview_, 1);
   connect(chooseSourceButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ChooseSourcePicture);
+  AcceptPictureDrops({preview_, sourcePathEdit_}, PictureKind::JpegOnly,
+                     [this](const QString& path) { LoadSourcePicture(path); });
   return group;
 }
 
@@ -185,11 +189,14 @@ QString ExtractSecretDialog::PanelText(int index) const {
 }
 
 void ExtractSecretDialog::ChooseSourcePicture() {
-  if (!pictureDialog_.Execute(this)) return;
-  sourcePathEdit_->setText(pictureDialog_.FileName);
+  if (pictureDialog_.Execute(this)) LoadSourcePicture(pictureDialog_.FileName);
+}
+
+void ExtractSecretDialog::LoadSourcePicture(const QString& path) {
+  sourcePathEdit_->setText(path);
   // Into a temporary first: a file the codec cannot read throws and must leave the shown picture alone.
   Bitmap loaded;
-  if (LoadPictureFile(loaded, ToText(pictureDialog_.FileName))) preview_->SetPicture(std::move(loaded));
+  if (LoadPictureFile(loaded, ToText(path))) preview_->SetPicture(std::move(loaded));
   // A missing file or an unknown extension loads nothing: the previous picture is shown and used again.
   ShowPictureFacts(preview_->Picture());
   RevealCarrier->LoadBitmap(preview_->Picture());
@@ -215,7 +222,7 @@ void ExtractSecretDialog::ClearPassword() { passwordEdit_->clear(); }
 
 void ExtractSecretDialog::ExtractSecret() {
   const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
-                                           ProgramDir + u"/" + KeyFileName, *MainKeyFile, *MainCryptor);
+                                           KeyInUse().path, *MainKeyFile, *MainCryptor);
   switch (result.kind) {
     case RevealResult::Refused:
       ShowMessage(ToQString(result.message), this);

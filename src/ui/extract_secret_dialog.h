@@ -44,6 +44,8 @@ class ExtractSecretDialog : public QDialog {
   // Chooses a JPEG, shows it with its size and capacity and makes it RevealCarrier's picture. A file the
   // codec cannot read throws PictureError after the path box took the path; nothing else changes then.
   void ChooseSourcePicture();
+  // The same for a picture given by path (a drop, the command line); the path must be a JPEG's.
+  void LoadSourcePicture(const QString& path);
   // Shows the password in the clear while shown, masked with '*' otherwise.
   void ShowPassword(bool shown);
   // Empties the password box (the no-password phrase keys the cipher then).

@@ -20,8 +20,11 @@
 #include "settings/settings.h"
 #include "ui/about_box.h"
 #include "ui/extract_secret_dialog.h"
+#include "ui/file_drops.h"
 #include "ui/form_parts.h"
 #include "ui/image_list.h"
+#include "ui/key_in_use.h"
+#include "ui/open_file.h"
 #include "ui/program.h"
 #include "ui/unit2.h"
 
@@ -58,6 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildMenu();
   CreateProgramObjects();
+  ShowKeyInUse(keyPanel_, this);
+  AcceptFileDrops(this, OpenFileInWindows);
 
   // The menu bar sits above the client area, as the title bar does.
   setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
@@ -124,6 +129,10 @@ void MainWindow::BuildStatusBar() {
   int left = 0;
   for (int width : {200, 200, 50}) {
     auto* panel = new QLabel(panels);
+    if (!keyPanel_) {
+      keyPanel_ = panel;
+      keyPanel_->setObjectName(QStringLiteral("keyPanel"));
+    }
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setGeometry(left, 0, width, 19);
     left += width;
@@ -183,7 +192,7 @@ void MainWindow::ShowAddSecretDialog() { ShowModeless(Form2); }
 
 void MainWindow::ShowExtractSecretDialog() { ShowModeless(TheExtractSecretDialog); }
 
-void MainWindow::OpenHelp() { OpenDocument(ToQString(ProgramDir + u"/" + HelpFileName), this); }
+void MainWindow::OpenHelp() { OpenDocument(ToQString(ShippedFilePath(ProgramDir, HelpFileName)), this); }
 
 void MainWindow::ShowAbout() { ShowModal(*TheAboutBox); }
 

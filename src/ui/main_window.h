@@ -21,7 +21,7 @@ class MainWindow : public QMainWindow {
   void ShowAddSecretDialog();
   // Shows the extract-secret dialog the same way.
   void ShowExtractSecretDialog();
-  // Opens the help page beside the executable.
+  // Opens the help page shipped with the program.
   void OpenHelp();
   // Shows the About box modally.
   void ShowAbout();
@@ -44,6 +44,7 @@ class MainWindow : public QMainWindow {
   QPushButton* addSecretButton_ = nullptr;
   QPushButton* extractSecretButton_ = nullptr;
   QPushButton* exitButton_ = nullptr;
+  QLabel* keyPanel_ = nullptr;  // the status bar's first panel: which key file is in use
 };
 
 extern MainWindow* TheMainWindow;

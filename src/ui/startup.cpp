@@ -18,6 +18,8 @@
 #include "ui/about_box.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/main_window.h"
+#include "ui/open_file.h"
+#include "ui/program_arguments.h"
 #include "ui/secret_viewer.h"
 #include "ui/unit2.h"
 #include "ui/unit4.h"
@@ -80,8 +82,12 @@ int RunProgram(int argc, char** argv) {
   std::unique_ptr<QuarnelApplication> app;
   try {
     app = std::make_unique<QuarnelApplication>(argc, argv);
+    // Read after Qt has taken its own options (-platform and the like) out of the command line.
+    const ProgramArguments arguments = ParseProgramArguments(QCoreApplication::arguments().mid(1));
+    if (arguments.action != ProgramArguments::Action::Run) return AnswerOnConsole(arguments);
     PrepareApplication();
     CreateWindows();
+    if (!arguments.file.isEmpty()) OpenFileLater(arguments.file);
     const QString screenshots = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) ScheduleScreenshots(screenshots);
     QCoreApplication::exec();

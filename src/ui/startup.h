@@ -15,7 +15,8 @@ void CreateWindows();
 void DestroyWindows();
 // Developer aid: saves each window, grabbed after showing it, as a PNG file into folder, then quits.
 void ScheduleScreenshots(const QString& folder);
-// The whole program: application object, start-up, message loop; returns 0.
+// The whole program: application object, start-up (opening the file the command line names), message loop;
+// returns 0, or 2 for a wrong command line.
 int RunProgram(int argc, char** argv);
 
 }  // namespace quarnel
