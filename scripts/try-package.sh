@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs out/quarnel_*.deb on this machine (as root, with apt so that its dependencies come along) and
-# runs the installed programs: the version, a hide/reveal round trip through the shipped key file, and one
+# runs the installed programs: the versions, a hide/reveal round trip through the shipped key file, and one
 # through a personal key made with keygen --install. The configuration folder is a temporary one, so a key
 # of the user's own is neither used nor touched.
 set -euo pipefail
@@ -20,6 +20,8 @@ cd "$work"
 cli=/usr/bin/quarnel-cli
 
 "$cli" --version
+# The desktop program answers --version without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/quarnel --version
 test -f /usr/share/man/ru/man1/quarnel-cli.1.gz
 "$cli" key | grep -q '^Файл ключей: /usr/share/quarnel/secret.key$'
 

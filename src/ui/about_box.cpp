@@ -9,6 +9,7 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/shell.h"
+#include "settings/build_info.h"
 #include "settings/settings.h"
 
 namespace quarnel {
@@ -54,7 +55,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   panel->setAutoFillBackground(true);
 
   MakeLabel(panel, "productName", QStringLiteral("Quarnel"), {110, 21}, true);
-  MakeLabel(panel, "version", QStringLiteral("Версия 1.1"), {111, 51}, true);
+  MakeLabel(panel, "version", QStringLiteral("Версия ") + QString::fromLatin1(ProgramVersion), {111, 51}, true);
   MakeLabel(panel, "copyright", QStringLiteral("© 2026 Quarnel"), {5, 130}, false);
   productPageLink_ = MakeLabel(panel, "productPageLink", QString::fromUtf8(Links.productPage), {5, 149}, false);
   productPageLink_->setWordWrap(true);

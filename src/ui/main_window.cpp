@@ -26,7 +26,7 @@
 #include "ui/key_in_use.h"
 #include "ui/open_file.h"
 #include "ui/program.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 
 namespace quarnel {
 
@@ -188,7 +188,7 @@ void MainWindow::AddLink(QMenu* menu, const char* name, const QString& caption, 
   connect(action, &QAction::triggered, this, [this, address] { OpenDocument(QString::fromUtf8(address), this); });
 }
 
-void MainWindow::ShowAddSecretDialog() { ShowModeless(Form2); }
+void MainWindow::ShowAddSecretDialog() { ShowModeless(TheAddSecretDialog); }
 
 void MainWindow::ShowExtractSecretDialog() { ShowModeless(TheExtractSecretDialog); }
 

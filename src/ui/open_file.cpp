@@ -7,7 +7,7 @@
 #include "ui/extract_secret_dialog.h"
 #include "ui/file_drops.h"
 #include "ui/main_window.h"
-#include "ui/unit2.h"
+#include "ui/add_secret_dialog.h"
 
 namespace quarnel {
 
@@ -21,8 +21,12 @@ void OpenFileInWindows(const QString& path) {
     if (IsJpegFile(path)) {
       TheMainWindow->ShowExtractSecretDialog();
       TheExtractSecretDialog->LoadSourcePicture(path);
+    } else if (IsPictureFile(path)) {
+      TheMainWindow->ShowAddSecretDialog();
+      TheAddSecretDialog->LoadSourcePicture(path);
     } else {
       TheMainWindow->ShowAddSecretDialog();
+      TheAddSecretDialog->UseDataFile(path);
     }
   } catch (const std::exception& e) {
     ShowMessage(QString::fromUtf8(e.what()), TheMainWindow);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "settings/build_info.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
 #include "ui_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(AboutBoxTest, LayoutAndTexts) {
   EXPECT_EQ(panel->geometry(), QRect(8, 8, 281, 195));
   EXPECT_EQ(Label("productName")->text(), "Quarnel");
   EXPECT_TRUE(Label("productName")->font().bold());
-  EXPECT_EQ(Label("version")->text(), "Версия 1.1");
+  EXPECT_EQ(Label("version")->text(), QStringLiteral("Версия ") + QString::fromLatin1(ProgramVersion));
   EXPECT_EQ(Label("copyright")->text(), "© 2026 Quarnel");
   EXPECT_EQ(Label("productPageLink")->text(), QString::fromUtf8(Links.productPage));
   auto* ok = Child<QPushButton>(TheAboutBox, "okButton");

@@ -8,9 +8,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
 #include "payload/keygen.h"
 #include "payload/messages.h"
 #include "secret_pictures.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/key_in_use.h"
 #include "ui/main_window.h"
@@ -69,6 +74,13 @@ class DropsTest : public WindowsTest {
     return path;
   }
   ExtractSecretDialog& Extract() { return *TheExtractSecretDialog; }
+  AddSecretDialog& Add() { return *TheAddSecretDialog; }
+  QString DataFile(const char* name, int size) {
+    const QString path = Path(name);
+    WriteBytes(path, std::vector<uint8_t>(static_cast<size_t>(size), 7));
+    return path;
+  }
+  QWidget* CurrentSecretPage() { return Child<QTabWidget>(&Add(), "secretPages")->currentWidget(); }
   QTemporaryDir dir;
 };
 
@@ -134,6 +146,70 @@ TEST_F(DropsTest, AJpegDroppedOntoTheMainWindowOpensTheExtractDialogWithIt) {
   EXPECT_EQ(messages, QStringList{QStringLiteral("Это папка, а не файл: ") + dir.path()});
 }
 
+TEST_F(DropsTest, APictureDroppedOntoTheAddDialogBecomesTheSourceAndAFileOntoItsFilePageTheData) {
+  ASSERT_TRUE(DropFiles(Child<PictureView>(&Add(), "preview"), {PhotoPath("storm.png")}));
+  EXPECT_TRUE(Add().SourceLoaded());
+  EXPECT_EQ(Add().SourceWidth(), 360);
+  EXPECT_EQ(Child<QLineEdit>(&Add(), "sourcePathEdit")->text(), PhotoPath("storm.png"));
+  // A JPEG is a source picture like any other here.
+  ASSERT_TRUE(DropFiles(Child<QLineEdit>(&Add(), "sourcePathEdit"), {PhotoPath("dune.jpg")}));
+  EXPECT_EQ(Add().SourceWidth(), 400);
+
+  // The text page is showing; a file dropped onto the file page's field turns to that page.
+  Child<QPlainTextEdit>(&Add(), "secretTextEdit")->setPlainText(QStringLiteral("текст"));
+  const QString data = DataFile("данные.bin", 20);
+  ASSERT_TRUE(DropFiles(Child<QLineEdit>(&Add(), "dataFileEdit"), {data}));
+  EXPECT_EQ(Child<QLineEdit>(&Add(), "dataFileEdit")->text(), data);
+  EXPECT_EQ(CurrentSecretPage()->objectName(), QStringLiteral("filePage"));
+  EXPECT_EQ(Add().DataSize(), 6u + 2u * 10u + 20u);  // name of 10 characters, 20 bytes
+  // Onto the page itself, while it shows: the count follows the new file.
+  ASSERT_TRUE(DropFiles(CurrentSecretPage(), {DataFile("b", 5)}));
+  EXPECT_EQ(Add().DataSize(), 6u + 2u + 5u);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DropsTest, WrongDropsOntoTheAddDialogAreAnswered) {
+  auto* preview = Child<PictureView>(&Add(), "preview");
+  ASSERT_TRUE(DropFiles(preview, {PhotoPath("storm.png")}));
+  const struct {
+    QWidget* target;
+    QStringList paths;
+    QString message;
+  } cases[] = {
+      {preview, {PhotoPath("README.md")}, QStringLiteral("Это не изображение PNG, JPEG, GIF или BMP: README.md")},
+      {preview, {PhotoPath("storm.png"), PhotoPath("dune.jpg")}, QStringLiteral("Перетащите только один файл.")},
+      {Child<QLineEdit>(&Add(), "dataFileEdit"), {dir.path()}, QStringLiteral("Это папка, а не файл: ") + dir.path()},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    EXPECT_TRUE(DropFiles(c.target, c.paths));
+    EXPECT_EQ(messages, QStringList{c.message});
+  }
+  EXPECT_TRUE(Child<QLineEdit>(&Add(), "dataFileEdit")->text().isEmpty());
+  // An unreadable picture: the dialog's own report, and the source stays.
+  messages.clear();
+  EXPECT_TRUE(DropFiles(preview, {Garbage("broken.png")}));
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(Add().SourceWidth(), 360);
+}
+
+TEST_F(DropsTest, OtherFilesDroppedOntoTheMainWindowOpenTheAddDialog) {
+  ASSERT_TRUE(DropFiles(TheMainWindow, {PhotoPath("storm.png")}));
+  EXPECT_TRUE(Add().isVisible());
+  EXPECT_FALSE(Extract().isVisible());
+  EXPECT_EQ(Add().SourceWidth(), 360);
+
+  const QString data = DataFile("notes.txt", 3);
+  ASSERT_TRUE(DropFiles(TheMainWindow, {data}));
+  EXPECT_EQ(Child<QLineEdit>(&Add(), "dataFileEdit")->text(), data);
+  EXPECT_EQ(CurrentSecretPage()->objectName(), QStringLiteral("filePage"));
+  EXPECT_EQ(Add().SourceWidth(), 360);  // the source stays
+
+  messages.clear();
+  EXPECT_TRUE(DropFiles(TheMainWindow, {data, PhotoPath("storm.png")}));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Перетащите только один файл.")});
+}
+
 TEST_F(DropsTest, OpenWithAJpegOrAMissingFile) {
   OpenFileInWindows(PhotoPath("dune.jpg"));
   EXPECT_TRUE(Extract().isVisible());
@@ -185,6 +261,18 @@ TEST_F(DropsTest, TheStatusBarShowsTheKeyInUseAndADamagedPersonalKeyIsReported) 
   Extract().ExtractSecret();
   EXPECT_EQ(messages.size(), 1);
   EXPECT_TRUE(modal.isEmpty());
+
+  // Hiding reports the damaged key file too, and writes nothing.
+  Add().LoadSourcePicture(PhotoPath("storm.png"));
+  Child<QPlainTextEdit>(&Add(), "secretTextEdit")->setPlainText(QStringLiteral("x"));
+  Hooks().executeFileDialog = [this](FileDialog& dialog) {
+    dialog.FileName = Path("out.jpg");
+    return true;
+  };
+  messages.clear();
+  Child<QPushButton>(&Add(), "saveButton")->click();
+  EXPECT_EQ(messages, QStringList{ToQString(msg::KeyFileDamaged)});
+  EXPECT_FALSE(QFileInfo::exists(Path("out.jpg")));
 
   // Without the personal key the shared one reads it again.
   QFile::remove(personal);
