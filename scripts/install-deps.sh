@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps fonts-dejavu-core
 )
+# Only for checking the Debian package (scripts/check-package.sh); building it needs none of them.
+if [ "${QUARNEL_WITH_PACKAGING:-0}" = 1 ]; then
+  packages+=(lintian desktop-file-utils appstream)
+fi
 if [ "${QUARNEL_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

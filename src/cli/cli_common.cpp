@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "payload/key_location.h"
 #include "picture/codec.h"
 #include "settings/settings.h"
 
@@ -152,13 +153,7 @@ const char* const kPasswordHelp =
     "  символы вне windows-1251 (и её замен вроде é -> e) не принимаются.\n"
     "  Без терминала один из этих параметров обязателен.\n";
 
-Text DefaultKeyFilePath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // Without the executable's folder there is no key file to speak of; the checks report it missing.
-  if (ec) return Text();
-  return PathFromBytes(exe.parent_path().string()) + u"/" + KeyFileName;
-}
+Text DefaultKeyFilePath() { return FindKeyFile(KeyLookupFromEnvironment(ExecutableDir())).path; }
 
 const std::string* OptionValue(const Args& args, size_t& i) {
   if (i + 1 >= args.size()) {

@@ -23,7 +23,7 @@ void PrintError(std::string_view message);
 // Parses a whole decimal number in [lo, hi]; false when it is not one.
 bool ParseInt(const std::string& s, long lo, long hi, long& out);
 
-// The key file beside the executable: the folder of /proc/self/exe + "/secret.key".
+// The key file without --key: the personal one when present, else the one shipped with the program.
 Text DefaultKeyFilePath();
 
 enum class PasswordSource { Terminal, File, Stdin, None };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_common.h"
+#include "cli/cli_key.h"
 #include "cli/commands.h"
 #include "payload/keygen.h"
 #include "picture/file_io.h"
@@ -13,13 +14,16 @@ namespace quarnel::cli {
 namespace {
 
 const char* const kKeygenHelp =
-    "Использование: quarnel-cli keygen -o ФАЙЛ [--rings N] [--force]\n"
+    "Использование: quarnel-cli keygen (-o ФАЙЛ | --install) [--rings N] [--force]\n"
     "\n"
     "Создаёт новый файл ключей со случайными кольцами из системного криптографического\n"
-    "источника. Положите его рядом с программой под именем secret.key и передайте\n"
-    "собеседнику лично: без этого файла спрятанное с ним не извлечь.\n"
+    "источника. Передайте его собеседнику лично: без этого файла спрятанное с ним не\n"
+    "извлечь. Собеседник кладёт его в ~/.config/quarnel/secret.key.\n"
     "\n"
     "  -o, --output ФАЙЛ   куда записать файл ключей (права 0600)\n"
+    "  --install           записать личный файл ключей $XDG_CONFIG_HOME/quarnel/secret.key\n"
+    "                      (по умолчанию ~/.config/quarnel/secret.key, папка с правами 0700);\n"
+    "                      программа и команды будут использовать его вместо общего\n"
     "  --rings N           число колец, от 1 до %u (по умолчанию 16); длины колец —\n"
     "                      разные простые числа от 250 до 1000\n"
     "  --force             заменить существующий файл\n"
@@ -31,6 +35,7 @@ const char* const kKeygenHelp =
 int RunKeygen(const Args& args) {
   std::string output;
   bool force = false;
+  bool install = false;
   KeyGenOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -40,6 +45,8 @@ int RunKeygen(const Args& args) {
     }
     if (a == "--force") {
       force = true;
+    } else if (a == "--install") {
+      install = true;
     } else if (a == "-o" || a == "--output" || a == "--rings") {
       if (i + 1 >= args.size()) {
         PrintError("Не указано значение параметра " + a);
@@ -62,6 +69,15 @@ int RunKeygen(const Args& args) {
       return ExitUsage;
     }
   }
+  if (install && !output.empty()) {
+    PrintError("Укажите либо -o, либо --install.");
+    return ExitUsage;
+  }
+  if (install) {
+    const Text personal = PersonalKeyFileForInstall();
+    if (personal.empty()) return ExitUsage;
+    output = ToUtf8(personal);
+  }
   if (output.empty()) {
     std::fprintf(stderr, kKeygenHelp, KeyGenRingLimit(options), kExitCodeHelp);
     return ExitUsage;
@@ -83,12 +99,22 @@ int RunKeygen(const Args& args) {
     PrintError(e.what());
     return ExitIo;
   }
+  if (install) {
+    const std::string failure = PreparePersonalKeyFolder(path);
+    if (!failure.empty()) {
+      PrintError(failure);
+      return ExitIo;
+    }
+  }
   try {
     WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{force, 0600});
   } catch (const FileError& e) {
     return FileErrorExit(e);
   }
   std::printf("Файл ключей создан: %s (колец: %u)\n", ToUtf8(path).c_str(), options.rings);
+  if (install)
+    std::puts("Теперь программа и команды используют этот личный ключ вместо общего.\n"
+              "Передайте его копию собеседнику лично; он кладёт её в ~/.config/quarnel/secret.key.");
   return ExitOk;
 }
 

@@ -27,5 +27,6 @@ int RunInfo(const Args& args);
 int RunKeygen(const Args& args);
 int RunHide(const Args& args);
 int RunReveal(const Args& args);
+int RunKey(const Args& args);
 
 }  // namespace quarnel::cli

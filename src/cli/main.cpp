@@ -10,6 +10,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "picture/file_io.h"
+#include "settings/build_info.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ const char* const kUsage =
     "  reveal ИЗОБРАЖЕНИЕ [-o ПУТЬ] ...\n"
     "                         извлечь секрет из изображения\n"
     "  keygen -o ФАЙЛ         создать новый файл ключей\n"
+    "  keygen --install       создать личный файл ключей в ~/.config/quarnel\n"
+    "  key                    какой файл ключей используется и общий ли он\n"
+    "  --version              версия программы\n"
     "\n"
     "Подробнее: quarnel-cli КОМАНДА --help\n"
     "\n";
@@ -37,6 +41,7 @@ int Dispatch(const std::string& command, const quarnel::cli::Args& args) {
   if (command == "keygen") return RunKeygen(args);
   if (command == "hide") return RunHide(args);
   if (command == "reveal") return RunReveal(args);
+  if (command == "key") return RunKey(args);
   std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
   std::fputs(kUsage, stderr);
   return ExitUsage;
@@ -67,6 +72,10 @@ int main(int argc, char** argv) {
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     std::fputs(kExitCodeHelp, stdout);
+    return FinishStdout(ExitOk);
+  }
+  if (command == "--version") {
+    std::printf("quarnel-cli %s\n", quarnel::ProgramVersion);
     return FinishStdout(ExitOk);
   }
   // Over a file-size limit a write then fails with its reason and the temporary file is removed,

@@ -7,6 +7,7 @@ const std::string NoPasswordPhrase = "Red,Tan,Azure,Gold,Plum";
 const std::u16string DefaultPasswordText = u"Rook harbor";
 const char* const AnsiCodePage = "WINDOWS-1251";
 const std::u16string KeyFileName = u"secret.key";
+const std::u16string PersonalFolderName = u"quarnel";
 const std::u16string HelpFileName = u"Quarnel.html";
 const std::u16string ApplicationTitle = u"Quarnel";
 

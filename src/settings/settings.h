@@ -16,6 +16,8 @@ extern const std::u16string DefaultPasswordText;
 extern const char* const AnsiCodePage;
 // File name of the key file beside the executable.
 extern const std::u16string KeyFileName;
+// Folder of the user's personal key file under the configuration home (~/.config).
+extern const std::u16string PersonalFolderName;
 // Name of the help page beside the executable.
 extern const std::u16string HelpFileName;
 // Application title: caption of the main window and of every message box.

@@ -25,7 +25,9 @@
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
+#include "ui/file_drops.h"
 #include "ui/form_parts.h"
+#include "ui/key_in_use.h"
 #include "ui/picture_view.h"
 #include "ui/program.h"
 #include "ui/progress_dialog.h"
@@ -181,6 +183,7 @@ QGroupBox* AddSecretDialog::BuildSecretGroup() {
 
 QWidget* AddSecretDialog::BuildFilePage() {
   auto* page = Named(new QWidget, "filePage");
+  filePage_ = page;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
   const PathRow row = MakePathRow(page, "dataFileEdit", "chooseDataFileButton");
@@ -252,6 +255,10 @@ void AddSecretDialog::ConnectCommands() {
   connect(clearTextButton_, &QPushButton::clicked, this, [this] { ClearText(); });
   connect(secretTextEdit_, &QPlainTextEdit::textChanged, this, [this] { CountDataSize(); });
   connect(secretPages_, &QTabWidget::currentChanged, this, [this] { CountDataSize(); });
+  AcceptPictureDrops({preview_, sourcePathEdit_}, PictureKind::AnyPicture,
+                     [this](const QString& path) { LoadSourcePicture(path); });
+  for (QWidget* target : {filePage_, static_cast<QWidget*>(dataFileEdit_)})
+    AcceptFileDrops(target, [this](const QString& path) { UseDataFile(path); });
 }
 
 void AddSecretDialog::setVisible(bool visible) {
@@ -302,8 +309,10 @@ void AddSecretDialog::CountDataSize() {
 }
 
 void AddSecretDialog::ChooseSourcePicture() {
-  if (!sourcePictureDialog_.Execute(this)) return;
-  const QString path = sourcePictureDialog_.FileName;
+  if (sourcePictureDialog_.Execute(this)) LoadSourcePicture(sourcePictureDialog_.FileName);
+}
+
+void AddSecretDialog::LoadSourcePicture(const QString& path) {
   Bitmap picture;
   if (!LoadChosenPicture(this, path, picture)) return;  // told; the previous picture stays
   // A cancelled run may still be in its last iteration on HideCarrier.
@@ -343,6 +352,16 @@ void AddSecretDialog::ChooseDataFile() {
   CountDataSize();
 }
 
+void AddSecretDialog::UseDataFile(const QString& path) {
+  dataFileEdit_->setText(path);
+  // Turning the page counts the data; on the file page already, the count is made here.
+  if (secretPages_->currentWidget() == filePage_) {
+    CountDataSize();
+  } else {
+    secretPages_->setCurrentWidget(filePage_);
+  }
+}
+
 void AddSecretDialog::PasteText() {
   secretTextEdit_->selectAll();
   const QString pasted = QGuiApplication::clipboard()->text();
@@ -363,7 +382,7 @@ void AddSecretDialog::SaveWithSecret() {
   request.password = ToText(passwordEdit_->text());
   request.quality = Quality();
   request.carrierCapacity = carrierCapacity_;
-  request.keyFilePath = ProgramDir + u"/" + KeyFileName;
+  request.keyFilePath = KeyInUse().path;
 
   try {
     uint32_t measured = dataSize_;

@@ -47,6 +47,11 @@ class AddSecretDialog : public QDialog {
   // Counts the container bytes of the active page's secret and shows the count.
   void CountDataSize();
 
+  // Loads the picture at path as the source, as "Выбрать" does after its file dialog (a drop, the command line).
+  void LoadSourcePicture(const QString& path);
+  // Turns to the file page with path as the data file (a drop, the command line).
+  void UseDataFile(const QString& path);
+
   void setVisible(bool visible) override;
 
  private:
@@ -71,6 +76,7 @@ class AddSecretDialog : public QDialog {
 
   QLabel* sidePicture_ = nullptr;
   QTabWidget* secretPages_ = nullptr;
+  QWidget* filePage_ = nullptr;
   QLineEdit* dataFileEdit_ = nullptr;
   QPushButton* chooseDataFileButton_ = nullptr;
   QPlainTextEdit* secretTextEdit_ = nullptr;

@@ -208,3 +208,16 @@ bool LoadChosenPicture(QWidget* parent, const QString& path, Bitmap& picture) {
 }
 
 }  // namespace quarnel
+
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+QLayout* WithMargins(QWidget* widget, int margin) {
+  auto* holder = new QVBoxLayout;
+  holder->setContentsMargins(margin, margin, margin, margin);
+  holder->addWidget(widget);
+  return holder;
+}
+
+}  // namespace quarnel

@@ -93,3 +93,9 @@ void ShowCapacity(StatusPanels& panels, int32_t width, int32_t height, int32_t c
 bool LoadChosenPicture(QWidget* parent, const QString& path, Bitmap& picture);
 
 }  // namespace quarnel
+
+class QLayout;
+namespace quarnel {
+// A layout holding widget alone with margin pixels on every side.
+QLayout* WithMargins(QWidget* widget, int margin);
+}  // namespace quarnel

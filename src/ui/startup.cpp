@@ -15,12 +15,14 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/style.h"
 #include "settings/settings.h"
-#include "ui/about.h"
-#include "ui/unit1.h"
+#include "ui/about_box.h"
 #include "ui/add_secret_dialog.h"
-#include "ui/unit3.h"
+#include "ui/extract_secret_dialog.h"
+#include "ui/main_window.h"
+#include "ui/open_file.h"
+#include "ui/program_arguments.h"
 #include "ui/progress_dialog.h"
-#include "ui/unit5.h"
+#include "ui/secret_viewer.h"
 
 namespace quarnel {
 
@@ -37,40 +39,40 @@ void PrepareApplication() {
 }
 
 void CreateWindows() {
-  // Form1 first: it creates the program-wide objects and the other windows take its icons.
-  Form1 = new TForm1;
-  TheAddSecretDialog = new AddSecretDialog(Form1);
-  Form3 = new TForm3(Form1);
-  TheProgressDialog = new ProgressDialog(Form1);
-  Form5 = new TForm5(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form1->show();
+  // The main window first: it creates the program-wide objects, and it owns the others.
+  TheMainWindow = new MainWindow;
+  TheAddSecretDialog = new AddSecretDialog(TheMainWindow);
+  TheExtractSecretDialog = new ExtractSecretDialog(TheMainWindow);
+  TheProgressDialog = new ProgressDialog(TheMainWindow);
+  TheSecretViewer = new SecretViewer(TheMainWindow);
+  TheAboutBox = new AboutBox(TheMainWindow);
+  TheMainWindow->show();
 }
 
 void DestroyWindows() {
-  delete Form1;  // takes the other windows with it
-  Form1 = nullptr;
+  delete TheMainWindow;  // takes the other windows with it
+  TheMainWindow = nullptr;
   TheAddSecretDialog = nullptr;
-  Form3 = nullptr;
+  TheExtractSecretDialog = nullptr;
   TheProgressDialog = nullptr;
-  Form5 = nullptr;
-  AboutBox = nullptr;
+  TheSecretViewer = nullptr;
+  TheAboutBox = nullptr;
 }
 
 void ScheduleScreenshots(const QString& folder) {
-  QTimer::singleShot(300, Form1, [folder] {
+  QTimer::singleShot(300, TheMainWindow, [folder] {
     QDir().mkpath(folder);
-    // Form2 and Form4 are pictured at work by the window tests (ScreenshotsWhenAsked): showing Form4
-    // here would start an embedding run on an empty carrier.
+    // The add-secret and progress dialogs are pictured at work by the window tests (ScreenshotsWhenAsked):
+    // showing the progress dialog here would start an embedding run on an empty carrier.
     const std::pair<QWidget*, const char*> windows[] = {
-        {Form1, "form1"}, {Form3, "form3"}, {Form5, "form5"}, {AboutBox, "about"},
+        {TheMainWindow, "form1"}, {TheExtractSecretDialog, "form3"}, {TheSecretViewer, "form5"}, {TheAboutBox, "about"},
     };
     for (const auto& [window, name] : windows) {
       window->show();
       window->raise();
       QCoreApplication::processEvents();
       window->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-      if (window != Form1) window->hide();
+      if (window != TheMainWindow) window->hide();
     }
     QCoreApplication::quit();
   });
@@ -80,8 +82,12 @@ int RunProgram(int argc, char** argv) {
   std::unique_ptr<QuarnelApplication> app;
   try {
     app = std::make_unique<QuarnelApplication>(argc, argv);
+    // Read after Qt has taken its own options (-platform and the like) out of the command line.
+    const ProgramArguments arguments = ParseProgramArguments(QCoreApplication::arguments().mid(1));
+    if (arguments.action != ProgramArguments::Action::Run) return AnswerOnConsole(arguments);
     PrepareApplication();
     CreateWindows();
+    if (!arguments.file.isEmpty()) OpenFileLater(arguments.file);
     const QString screenshots = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) ScheduleScreenshots(screenshots);
     QCoreApplication::exec();

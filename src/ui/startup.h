@@ -8,14 +8,15 @@ namespace quarnel {
 // Applies the "Lavender Classico" style, sets the title "Quarnel", loads Qt's Russian texts, registers the
 // pictures and connects synchronised calls to the event loop. Needs the application object.
 void PrepareApplication();
-// Creates Form1, Form2, Form3, Form4, Form5 and AboutBox in that order (Form2 … AboutBox owned by Form1)
-// and shows Form1 only.
+// Creates the main window, the add-secret dialog, the extract-secret dialog, the progress dialog, the secret
+// viewer and the About box in that order (all owned by the main window) and shows the main window only.
 void CreateWindows();
 // Destroys every window and clears the window variables.
 void DestroyWindows();
 // Developer aid: saves each window, grabbed after showing it, as a PNG file into folder, then quits.
 void ScheduleScreenshots(const QString& folder);
-// The whole program: application object, start-up, message loop; returns 0.
+// The whole program: application object, start-up (opening the file the command line names), message loop;
+// returns 0, or 2 for a wrong command line.
 int RunProgram(int argc, char** argv);
 
 }  // namespace quarnel

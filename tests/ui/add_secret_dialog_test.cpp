@@ -24,7 +24,7 @@
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
 #include "settings/settings.h"
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 #include "ui/add_secret_dialog.h"
 #include "ui/form_parts.h"
 #include "ui/picture_view.h"
@@ -154,7 +154,7 @@ TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
   EXPECT_EQ(Dialog()->DataSize(), 0u);
 
   // Opening the dialog writes nothing into the status bar.
-  Form1->BitBtn1->click();
+  TheMainWindow->ShowAddSecretDialog();
   EXPECT_TRUE(Dialog()->isVisible());
   EXPECT_TRUE(Panel(3).isEmpty());
 }
@@ -592,15 +592,15 @@ TEST_F(AddSecretDialogTest, EnterSavesAndEscapeCloses) {
 }
 
 TEST_F(AddSecretDialogTest, DialogIsAWindowOfItsOwnBesideTheMainWindow) {
-  Form1->BitBtn1->click();
+  TheMainWindow->ShowAddSecretDialog();
   ASSERT_TRUE(Dialog()->isVisible());
   ASSERT_NE(Dialog()->windowHandle(), nullptr);
   EXPECT_EQ(Dialog()->windowHandle()->transientParent(), nullptr);
   EXPECT_EQ(Dialog()->windowType(), Qt::Window);
   // Still placed over the main window, as far as the screen allows.
-  EXPECT_NEAR(Dialog()->frameGeometry().center().x(), Form1->frameGeometry().center().x(), 2);
+  EXPECT_NEAR(Dialog()->frameGeometry().center().x(), TheMainWindow->frameGeometry().center().x(), 2);
   EXPECT_FALSE(Dialog()->isModal());
-  EXPECT_EQ(Dialog()->parentWidget(), Form1);  // still ends with the main window
+  EXPECT_EQ(Dialog()->parentWidget(), TheMainWindow);  // still ends with the main window
 }
 
 // Run by FitsTheScreenAtEachScale in a process of its own, where the scale and the screen are set before

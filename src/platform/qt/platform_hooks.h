@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QUrl;
 
 namespace quarnel {
 
@@ -18,6 +19,8 @@ struct PlatformHooks {
   std::function<void(const QString&)> showMessage;
   // Receives each path or address instead of the desktop's handler.
   std::function<void(const QString&)> openDocument;
+  // Replaces the desktop's handler below OpenDocument; returns whether something opened the address.
+  std::function<bool(const QUrl&)> openUrl;
   // Replaces the modal showing of a window (ShowModal); returns the dialog's result code.
   std::function<int(QDialog&)> showModal;
   // Replaces the pointer position in screen coordinates (CursorPosition).

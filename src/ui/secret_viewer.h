@@ -8,11 +8,8 @@
 #include "picture/text.h"
 #include "platform/qt/dialogs.h"
 
-class QAction;
-class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QStatusBar;
 
 namespace quarnel {
@@ -23,23 +20,11 @@ QString MemoTextFromCrLf(const Text& text);
 // ... and each line break of the memo ('\n' or a paragraph separator) becomes CR LF.
 Text CrLfTextFromMemo(const QString& memoText);
 
-class TForm5 : public QDialog {
+class SecretViewer : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm5(QWidget* parent = nullptr);
-
-  QGroupBox* GroupBox1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPushButton* BitBtn2 = nullptr;
-  QPushButton* BitBtn3 = nullptr;
-  QPushButton* BitBtn4 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
-  std::array<QLabel*, 2> StatusPanels{};  // panels 0 and 1 of StatusBar1
-  SaveTextFileDialog SaveTextFileDialog1;
-  QAction* ShowStat = nullptr;
+  explicit SecretViewer(QWidget* parent = nullptr);
 
   // The memo's whole text, lines separated by CR LF, as it is counted and saved.
   Text MemoText() const;
@@ -47,19 +32,26 @@ class TForm5 : public QDialog {
   void SetMemoText(const Text& text);
   // Text of status panel index (0..1).
   QString PanelText(int index) const;
+  SaveTextFileDialog& SaveDialog() { return saveDialog_; }
 
   // Selects the whole text and copies it to the clipboard.
-  void BitBtn1Click(QObject* sender);
+  void CopyText();
   // Saves the text in the encoding chosen in the save dialog, under exactly the chosen name.
-  void BitBtn2Click(QObject* sender);
+  void SaveText();
   // Empties the memo and recounts.
-  void BitBtn3Click(QObject* sender);
-  // Closes the window, ending its modal showing.
-  void BitBtn4Click(QObject* sender);
+  void ClearText();
   // "Символов: n", each line break counting as the two characters CR LF.
-  void ShowStatExecute(QObject* sender);
+  void CountCharacters();
+
+ private:
+  QWidget* BuildButtonRow();
+  QStatusBar* BuildStatusBar();
+
+  QPlainTextEdit* memo_ = nullptr;
+  std::array<QLabel*, 2> statusPanels_{};
+  SaveTextFileDialog saveDialog_;
 };
 
-extern TForm5* Form5;
+extern SecretViewer* TheSecretViewer;
 
 }  // namespace quarnel

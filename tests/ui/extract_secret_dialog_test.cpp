@@ -14,17 +14,19 @@
 #include <QTimer>
 #include <memory>
 
-#include "form3_support.h"
+#include "secret_pictures.h"
 #include "payload/messages.h"
 #include "ui/program.h"
-#include "ui/add_secret_dialog.h"
-#include "ui/unit3.h"
-#include "ui/unit5.h"
+#include "ui/extract_secret_dialog.h"
+#include "ui/picture_view.h"
+#include "ui/secret_viewer.h"
 #include "ui_fixture.h"
+#include "widget_lookup.h"
 
 namespace quarnel {
 namespace {
 
+using uitest::Child;
 using uitest::PhotoPath;
 using uitest::ReadBytes;
 using uitest::WriteBytes;
@@ -84,7 +86,7 @@ class SecretPictures {
   QTemporaryDir dir_;
 };
 
-class Form3Test : public WindowsTest {
+class ExtractSecretDialogTest : public WindowsTest {
  protected:
   static void SetUpTestSuite() { pictures_ = std::make_unique<SecretPictures>(); }
   static void TearDownTestSuite() { pictures_.reset(); }
@@ -100,92 +102,98 @@ class Form3Test : public WindowsTest {
   // Chooses path with "Выбрать".
   void Choose(const QString& path) {
     dialogs.answers.push_back(path);
-    Form3->BitBtn3->click();
+    Button("chooseSourceButton")->click();
   }
 
-  QStringList Panels() const {
+  static QStringList Panels() {
     QStringList texts;
-    for (int i = 0; i < 4; ++i) texts << Form3->PanelText(i);
+    for (int i = 0; i < 4; ++i) texts << Dialog()->PanelText(i);
     return texts;
   }
+
+  static ExtractSecretDialog* Dialog() { return TheExtractSecretDialog; }
+  static QPushButton* Button(const char* name) { return Child<QPushButton>(Dialog(), name); }
+  static QLabel* Label(const char* name) { return Child<QLabel>(Dialog(), name); }
+  static QLineEdit* PathEdit() { return Child<QLineEdit>(Dialog(), "sourcePathEdit"); }
+  static QLineEdit* PasswordEdit() { return Child<QLineEdit>(Dialog(), "passwordEdit"); }
+  static QCheckBox* ShowPasswordBox() { return Child<QCheckBox>(Dialog(), "showPasswordBox"); }
+  static PictureView* Preview() { return Child<PictureView>(Dialog(), "preview"); }
 
   uitest::ScriptedDialogs dialogs;
   QTemporaryDir out;
   static std::unique_ptr<SecretPictures> pictures_;
 };
 
-std::unique_ptr<SecretPictures> Form3Test::pictures_;
+std::unique_ptr<SecretPictures> ExtractSecretDialogTest::pictures_;
 
-TEST_F(Form3Test, LayoutCaptionsGlyphsAndStartingState) {
-  EXPECT_EQ(Form3->windowTitle(), "Извлечение секрета");
-  EXPECT_EQ(Form3->size(), QSize(484, 695));
-  EXPECT_EQ(Form3->minimumSize(), Form3->maximumSize());
+TEST_F(ExtractSecretDialogTest, LayoutCaptionsGlyphsAndStartingState) {
+  ExtractSecretDialog* dialog = Dialog();
+  EXPECT_EQ(dialog->windowTitle(), "Извлечение секрета");
+  EXPECT_EQ(dialog->size(), QSize(484, 695));
+  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
 
-  EXPECT_EQ(Form3->StaticText1->text(),
+  EXPECT_EQ(Label("guide")->text(),
             "Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что был использован при "
             "сохранении). Нажмите на кнопку [Извлечь секрет из изображения]. ");
-  EXPECT_EQ(Form3->StaticText2->text(), "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
-  EXPECT_EQ(Form3->StaticText3->text(),
+  EXPECT_EQ(Label("passwordAdvice")->text(), "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
+  EXPECT_EQ(Label("errorAdvice")->text(),
             "В случае ошибки, убедитесь в правильности введённого пароля, а также в том, что Вы используете ту "
             "же программу и версию.");
-  EXPECT_EQ(Form3->GroupBox2->title(), "Исходное изображение");
-  EXPECT_EQ(Form3->Label1->text(), "Пароль");
-  EXPECT_EQ(Form3->CheckBox1->text(), "показать");
-  EXPECT_FALSE(Form3->CheckBox1->isChecked());
+  EXPECT_EQ(Child<QGroupBox>(dialog, "sourceGroup")->title(), "Исходное изображение");
+  EXPECT_EQ(Label("passwordLabel")->text(), "Пароль");
+  EXPECT_EQ(ShowPasswordBox()->text(), "показать");
+  EXPECT_FALSE(ShowPasswordBox()->isChecked());
 
-  for (auto [button, width, caption] : {std::tuple{Form3->BitBtn3, 100, "Выбрать"},
-                                        std::tuple{Form3->BitBtn2, 100, "Без пароля"},
-                                        std::tuple{Form3->BitBtn1, 230, "Извлечь секрет из изображения"},
-                                        std::tuple{Form3->BitBtn4, 100, "Закрыть"}}) {
+  for (auto [name, width, caption] : {std::tuple{"chooseSourceButton", 100, "Выбрать"},
+                                      std::tuple{"noPasswordButton", 100, "Без пароля"},
+                                      std::tuple{"extractButton", 230, "Извлечь секрет из изображения"},
+                                      std::tuple{"closeButton", 100, "Закрыть"}}) {
+    QPushButton* button = Button(name);
     EXPECT_EQ(button->size(), QSize(width, 35)) << caption;
     EXPECT_EQ(button->text(), QString::fromUtf8(caption));
     EXPECT_FALSE(button->icon().isNull()) << caption;
   }
-  // Every control is found by its name.
-  for (const char* name : {"Image2", "StaticText1", "GroupBox2", "Panel3", "Edit3", "BitBtn3", "Image1",
-                           "StaticText2", "Panel2", "Label1", "Edit1", "CheckBox1", "BitBtn2", "Panel1", "BitBtn1",
-                           "BitBtn4", "StaticText3", "StatusBar1"})
-    EXPECT_NE(Form3->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
 
-  Form3->show();
+  dialog->show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form3->Image2->height(), 137);
-  EXPECT_EQ(Form3->StatusBar1->height(), 19);
-  EXPECT_EQ(Form3->Panel1->height(), 41);
-  EXPECT_EQ(Form3->Edit1->geometry(), QRect(72, 12, 145, 21));
-  EXPECT_LT(Form3->BitBtn1->x(), Form3->BitBtn4->x());
-  EXPECT_EQ(Form3->BitBtn4->geometry().right(), Form3->Panel1->width() - 4);
-  EXPECT_GT(Form3->Image1->height(), 200);
+  EXPECT_EQ(Label("banner")->height(), 137);
+  EXPECT_EQ(Child<QStatusBar>(dialog, "statusBar")->height(), 19);
+  QWidget* commandRow = Child<QWidget>(dialog, "commandRow");
+  EXPECT_EQ(commandRow->height(), 41);
+  EXPECT_EQ(PasswordEdit()->geometry(), QRect(72, 12, 145, 21));
+  EXPECT_LT(Button("extractButton")->x(), Button("closeButton")->x());
+  EXPECT_EQ(Button("closeButton")->geometry().right(), commandRow->width() - 4);
+  EXPECT_GT(Preview()->height(), 200);
   // Every word of the guidance stays visible.
-  for (QLabel* text : {Form3->StaticText1, Form3->StaticText2, Form3->StaticText3})
+  for (QLabel* text : {Label("guide"), Label("passwordAdvice"), Label("errorAdvice")})
     EXPECT_LE(text->heightForWidth(text->width()), text->height()) << text->objectName().toStdString();
 
-  EXPECT_EQ(Form3->Edit1->text(), ToQString(DefaultPasswordText));
-  EXPECT_EQ(Form3->Edit1->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(PasswordEdit()->text(), ToQString(DefaultPasswordText));
+  EXPECT_EQ(PasswordEdit()->echoMode(), QLineEdit::Password);
   QStyleOptionFrame option;
-  option.initFrom(Form3->Edit1);
-  EXPECT_EQ(Form3->Edit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, Form3->Edit1), '*');
-  EXPECT_TRUE(Form3->Edit3->text().isEmpty());
-  EXPECT_FALSE(Form3->SecretImageLoaded);
+  option.initFrom(PasswordEdit());
+  EXPECT_EQ(PasswordEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, PasswordEdit()), '*');
+  EXPECT_TRUE(PathEdit()->text().isEmpty());
+  EXPECT_FALSE(dialog->SourceChosen());
   EXPECT_EQ(Panels(), (QStringList{"", "", "", ""}));
   std::vector<int> widths;
-  for (QLabel* panel : Form3->StatusPanels) widths.push_back(panel->width());
+  for (int i = 0; i < 4; ++i) widths.push_back(Label(("statusPanel" + std::to_string(i)).c_str())->width());
   EXPECT_EQ(widths, (std::vector<int>{150, 130, 180, 50}));
-  EXPECT_EQ(Form3->OpenPictureDialog1.Filter, "JPEG Image File (*.jpg *.jpeg)");
-  EXPECT_TRUE(Form3->SaveDialog1.Filter.isEmpty());
+  EXPECT_EQ(dialog->PictureDialog().Filter, "JPEG Image File (*.jpg *.jpeg)");
+  EXPECT_TRUE(dialog->RevealedFileDialog().Filter.isEmpty());
 }
 
-TEST_F(Form3Test, PasswordShowAndNoPassword) {
-  Form3->CheckBox1->click();
-  EXPECT_EQ(Form3->Edit1->echoMode(), QLineEdit::Normal);
-  Form3->BitBtn2->click();
-  EXPECT_TRUE(Form3->Edit1->text().isEmpty());
-  Form3->CheckBox1->click();
-  EXPECT_EQ(Form3->Edit1->echoMode(), QLineEdit::Password);
+TEST_F(ExtractSecretDialogTest, PasswordShowAndNoPassword) {
+  ShowPasswordBox()->click();
+  EXPECT_EQ(PasswordEdit()->echoMode(), QLineEdit::Normal);
+  Button("noPasswordButton")->click();
+  EXPECT_TRUE(PasswordEdit()->text().isEmpty());
+  ShowPasswordBox()->click();
+  EXPECT_EQ(PasswordEdit()->echoMode(), QLineEdit::Password);
 }
 
 // The real dialog, not the script: its list must offer photo.JPG and photo.Jpeg as well.
-TEST_F(Form3Test, OpenDialogOffersJpegNamesInAnyLetterCase) {
+TEST_F(ExtractSecretDialogTest, OpenDialogOffersJpegNamesInAnyLetterCase) {
   ResetHooks();
   for (const char* name : {"a.jpg", "b.JPG", "c.Jpeg", "d.jpeg", "e.png", "f.jpg.txt"}) WriteBytes(Out(name), {1});
   QStringList listed;
@@ -200,17 +208,17 @@ TEST_F(Form3Test, OpenDialogOffersJpegNamesInAnyLetterCase) {
     for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
     dialog->reject();
   });
-  Form3->OpenPictureDialog1.InitialDir = out.path();
-  EXPECT_FALSE(Form3->OpenPictureDialog1.Execute(Form3));
+  Dialog()->PictureDialog().InitialDir = out.path();
+  EXPECT_FALSE(Dialog()->PictureDialog().Execute(Dialog()));
   listed.sort();
   EXPECT_EQ(listed.join(' ').toStdString(), "a.jpg b.JPG c.Jpeg d.jpeg");
 }
 
-TEST_F(Form3Test, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCarrierOnly) {
+TEST_F(ExtractSecretDialogTest, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCarrierOnly) {
   dialogs.answers.push_back(std::nullopt);
-  Form3->BitBtn3->click();
-  EXPECT_TRUE(Form3->Edit3->text().isEmpty());
-  EXPECT_FALSE(Form3->SecretImageLoaded);
+  Button("chooseSourceButton")->click();
+  EXPECT_TRUE(PathEdit()->text().isEmpty());
+  EXPECT_FALSE(Dialog()->SourceChosen());
   EXPECT_EQ(Panels(), (QStringList{"", "", "", ""}));
   ASSERT_EQ(dialogs.opened.size(), 1u);
   EXPECT_EQ(dialogs.opened[0].mode, FileDialog::Mode::Open);
@@ -218,11 +226,11 @@ TEST_F(Form3Test, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCarrierOnly) {
   // An upper-case extension loads like a lower-case one.
   ASSERT_TRUE(QFile::copy(PhotoPath("ladybird.jpg"), Out("LADYBIRD.JPG")));
   Choose(Out("LADYBIRD.JPG"));
-  EXPECT_EQ(Form3->Edit3->text(), Out("LADYBIRD.JPG"));
-  EXPECT_TRUE(Form3->SecretImageLoaded);
+  EXPECT_EQ(PathEdit()->text(), Out("LADYBIRD.JPG"));
+  EXPECT_TRUE(Dialog()->SourceChosen());
   EXPECT_EQ(Panels(), (QStringList{"Изображение: 960x600", "Пикселей: 576 000", "Размер контейнера: 277", ""}));
-  EXPECT_EQ(Form3->Image1->Picture().Width(), 960);
-  EXPECT_EQ(Form3->Image1->ShownImage().size(), QSize(960, 600));
+  EXPECT_EQ(Dialog()->Picture().Width(), 960);
+  EXPECT_EQ(Preview()->ShownImage().size(), QSize(960, 600));
   EXPECT_EQ(RevealCarrier->Width, 960);
   EXPECT_EQ(RevealCarrier->Capacity, 277);
   EXPECT_EQ(HideCarrier->Width, 0);  // the add-secret dialog's carrier is another object
@@ -236,13 +244,13 @@ TEST_F(Form3Test, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCarrierOnly) {
   EXPECT_EQ(RevealCarrier->SourcePixels, PixelBuffer(dune.Bits(), dune.Bits() + dune.SizeBytes()));
 }
 
-TEST_F(Form3Test, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
+TEST_F(ExtractSecretDialogTest, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
   // Nothing loaded before: an empty picture of capacity 0, yet "chosen".
   Choose(Out("gone.jpg"));
-  EXPECT_EQ(Form3->Edit3->text(), Out("gone.jpg"));
-  EXPECT_TRUE(Form3->SecretImageLoaded);
+  EXPECT_EQ(PathEdit()->text(), Out("gone.jpg"));
+  EXPECT_TRUE(Dialog()->SourceChosen());
   EXPECT_EQ(Panels(), (QStringList{"Изображение: 0x0", "Пикселей: 0", "Размер контейнера: 0", ""}));
-  EXPECT_TRUE(Form3->Image1->ShownImage().isNull());
+  EXPECT_TRUE(Preview()->ShownImage().isNull());
   EXPECT_EQ(RevealCarrier->Capacity, 0);
 
   Choose(PhotoPath("ladybird.jpg"));
@@ -251,54 +259,54 @@ TEST_F(Form3Test, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
   WriteBytes(Out("notes.txt"), {'h', 'i'});
   for (const QString& path : {Out("gone.jpg"), Out("notes.txt")}) {
     Choose(path);
-    EXPECT_EQ(Form3->Edit3->text(), path);
+    EXPECT_EQ(PathEdit()->text(), path);
     EXPECT_EQ(Panels(), ladybird);
-    EXPECT_EQ(Form3->Image1->Picture().Width(), 960);
+    EXPECT_EQ(Dialog()->Picture().Width(), 960);
     EXPECT_EQ(RevealCarrier->SourcePixels, pixels);
-    EXPECT_TRUE(Form3->SecretImageLoaded);
+    EXPECT_TRUE(Dialog()->SourceChosen());
   }
 }
 
-TEST_F(Form3Test, UnreadableJpegIsReportedAndKeepsEverythingButThePath) {
+TEST_F(ExtractSecretDialogTest, UnreadableJpegIsReportedAndKeepsEverythingButThePath) {
   WriteBytes(Out("broken.jpg"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 4, 5});
   // First with nothing loaded: the error escapes the handler to the application's error display.
   dialogs.answers.push_back(Out("broken.jpg"));
-  QTimer::singleShot(0, Form3, [] { Form3->BitBtn3->click(); });
+  QTimer::singleShot(0, Dialog(), [] { Button("chooseSourceButton")->click(); });
   ASSERT_TRUE(SpinUntil([&] { return !messages.isEmpty(); }));
   EXPECT_FALSE(messages[0].isEmpty());
-  EXPECT_EQ(Form3->Edit3->text(), Out("broken.jpg"));
-  EXPECT_FALSE(Form3->SecretImageLoaded);
+  EXPECT_EQ(PathEdit()->text(), Out("broken.jpg"));
+  EXPECT_FALSE(Dialog()->SourceChosen());
   EXPECT_EQ(Panels(), (QStringList{"", "", "", ""}));
 
   Choose(PhotoPath("ladybird.jpg"));
   const QStringList ladybird = Panels();
   const PixelBuffer pixels = RevealCarrier->SourcePixels;
-  const QImage shown = Form3->Image1->ShownImage();
+  const QImage shown = Preview()->ShownImage();
   dialogs.answers.push_back(Out("broken.jpg"));
-  EXPECT_THROW(Form3->BitBtn3Click(Form3->BitBtn3), PictureError);
-  EXPECT_EQ(Form3->Edit3->text(), Out("broken.jpg"));
+  EXPECT_THROW(Dialog()->ChooseSourcePicture(), PictureError);
+  EXPECT_EQ(PathEdit()->text(), Out("broken.jpg"));
   EXPECT_EQ(Panels(), ladybird);
   EXPECT_EQ(RevealCarrier->SourcePixels, pixels);
-  EXPECT_EQ(Form3->Image1->ShownImage(), shown);
-  EXPECT_TRUE(Form3->SecretImageLoaded);
+  EXPECT_EQ(Preview()->ShownImage(), shown);
+  EXPECT_TRUE(Dialog()->SourceChosen());
 }
 
-TEST_F(Form3Test, ClosingAndReopeningKeepsPicturePathPasswordAndPanels) {
-  Form3->show();
+TEST_F(ExtractSecretDialogTest, ClosingAndReopeningKeepsPicturePathPasswordAndPanels) {
+  Dialog()->show();
   Choose(PhotoPath("ladybird.jpg"));
-  Form3->Edit1->setText("другой");
+  PasswordEdit()->setText("другой");
   const QStringList panels = Panels();
-  Form3->BitBtn4->click();
-  EXPECT_FALSE(Form3->isVisible());
-  Form3->show();
-  EXPECT_EQ(Form3->Edit3->text(), PhotoPath("ladybird.jpg"));
-  EXPECT_EQ(Form3->Edit1->text(), "другой");
+  Button("closeButton")->click();
+  EXPECT_FALSE(Dialog()->isVisible());
+  Dialog()->show();
+  EXPECT_EQ(PathEdit()->text(), PhotoPath("ladybird.jpg"));
+  EXPECT_EQ(PasswordEdit()->text(), "другой");
   EXPECT_EQ(Panels(), panels);
-  EXPECT_EQ(Form3->Image1->Picture().Width(), 960);
+  EXPECT_EQ(Dialog()->Picture().Width(), 960);
 }
 
-TEST_F(Form3Test, RevealRefusals) {
-  Form3->BitBtn1->click();
+TEST_F(ExtractSecretDialogTest, RevealRefusals) {
+  Button("extractButton")->click();
   EXPECT_EQ(messages, (QStringList{"Сначала выберите изображение с секретом"}));
 
   // No key file beside the program.
@@ -306,47 +314,47 @@ TEST_F(Form3Test, RevealRefusals) {
   const Text programDir = ProgramDir;
   ProgramDir = ToText(out.path());
   messages.clear();
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   ProgramDir = programDir;
   EXPECT_EQ(messages, (QStringList{"Файл с ключами кодирования отсутствует!"}));
 
   // Another password, and a picture that never carried a secret.
   messages.clear();
-  Form3->Edit1->setText("другой пароль");
-  Form3->BitBtn1->click();
-  Form3->Edit1->setText(ToQString(DefaultPasswordText));
+  PasswordEdit()->setText("другой пароль");
+  Button("extractButton")->click();
+  PasswordEdit()->setText(ToQString(DefaultPasswordText));
   Choose(PhotoPath("ladybird.jpg"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   EXPECT_EQ(messages, (QStringList{"Неверный ключ или пароль!", "Неверный ключ или пароль!"}));
   EXPECT_TRUE(modal.isEmpty());
   EXPECT_TRUE(dialogs.answers.empty());
 }
 
-TEST_F(Form3Test, RevealedTextIsShownInTheViewerCharacterForCharacter) {
-  Form5->SetMemoText(u"старый текст");
+TEST_F(ExtractSecretDialogTest, RevealedTextIsShownInTheViewerCharacterForCharacter) {
+  TheSecretViewer->SetMemoText(u"старый текст");
   Choose(Secret("text.jpg"));
   for (int run = 0; run < 2; ++run) {  // a second run on the same picture gives the same
-    Form3->BitBtn1->click();
-    EXPECT_EQ(modal, QStringList(run + 1, QStringLiteral("Form5")));
-    EXPECT_EQ(ToUtf8(Form5->MemoText()), ToUtf8(HiddenText));
-    EXPECT_EQ(Form5->Memo1->document()->blockCount(), 4);
-    EXPECT_EQ(Form5->PanelText(0), QStringLiteral("Символов: %1").arg(HiddenText.size()));
+    Button("extractButton")->click();
+    EXPECT_EQ(modal, QStringList(run + 1, QStringLiteral("secretViewer")));
+    EXPECT_EQ(ToUtf8(TheSecretViewer->MemoText()), ToUtf8(HiddenText));
+    EXPECT_EQ(Child<QPlainTextEdit>(TheSecretViewer, "memo")->document()->blockCount(), 4);
+    EXPECT_EQ(TheSecretViewer->PanelText(0), QStringLiteral("Символов: %1").arg(HiddenText.size()));
   }
   EXPECT_TRUE(messages.isEmpty());
 
   // "Без пароля" keys with the no-password phrase, as the add-secret dialog's empty box did.
   Choose(Secret("nopass.jpg"));
-  Form3->BitBtn2->click();
-  Form3->BitBtn1->click();
-  EXPECT_EQ(Form5->MemoText(), u"без пароля");
+  Button("noPasswordButton")->click();
+  Button("extractButton")->click();
+  EXPECT_EQ(TheSecretViewer->MemoText(), u"без пароля");
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Form3Test, RevealedFileIsSavedByteForByteUnderTheChosenPath) {
+TEST_F(ExtractSecretDialogTest, RevealedFileIsSavedByteForByteUnderTheChosenPath) {
   Choose(Secret("file.jpg"));
   // Cancelled: nothing written, nothing said.
   dialogs.answers.push_back(std::nullopt);
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   ASSERT_EQ(dialogs.opened.size(), 2u);
   EXPECT_EQ(dialogs.opened[1].mode, FileDialog::Mode::Save);
   EXPECT_EQ(dialogs.opened[1].proposed, "данные.bin");
@@ -356,7 +364,7 @@ TEST_F(Form3Test, RevealedFileIsSavedByteForByteUnderTheChosenPath) {
   // Confirmed onto an existing file: replaced whole, nothing else left in the folder.
   WriteBytes(Out("данные.bin"), std::vector<uint8_t>(500, 'x'));
   dialogs.answers.push_back(Out("данные.bin"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   EXPECT_EQ(ReadBytes(Out("данные.bin")), Pattern(57));
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"данные.bin"});
   EXPECT_TRUE(messages.isEmpty());
@@ -365,26 +373,26 @@ TEST_F(Form3Test, RevealedFileIsSavedByteForByteUnderTheChosenPath) {
   // A hidden file of 0 bytes gives an empty file.
   Choose(Secret("empty.jpg"));
   dialogs.answers.push_back(Out("empty.dat"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   EXPECT_EQ(dialogs.opened.back().proposed, "пусто.dat");
   EXPECT_TRUE(QFile::exists(Out("empty.dat")));
   EXPECT_EQ(QFile(Out("empty.dat")).size(), 0);
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Form3Test, StoredNameIsProposedWithoutItsFolders) {
+TEST_F(ExtractSecretDialogTest, StoredNameIsProposedWithoutItsFolders) {
   Choose(Secret("folder.jpg"));
   dialogs.answers.push_back(Out("отчёт.txt"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   ASSERT_FALSE(dialogs.opened.empty());
   EXPECT_EQ(dialogs.opened.back().proposed, "отчёт.txt");
   EXPECT_EQ(ReadBytes(Out("отчёт.txt")), Pattern(20));
 }
 
-TEST_F(Form3Test, FailedWriteIsReportedWithItsReasonAndLeavesWhatWasThere) {
+TEST_F(ExtractSecretDialogTest, FailedWriteIsReportedWithItsReasonAndLeavesWhatWasThere) {
   Choose(Secret("file.jpg"));
   dialogs.answers.push_back(Out("нет такой папки/данные.bin"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_FALSE(messages[0].isEmpty());
   EXPECT_NE(messages[0], ToQString(msg::WrongKey));
@@ -392,30 +400,30 @@ TEST_F(Form3Test, FailedWriteIsReportedWithItsReasonAndLeavesWhatWasThere) {
   // A folder in the file's place cannot be replaced by a file.
   ASSERT_TRUE(QDir(out.path()).mkdir("занято"));
   dialogs.answers.push_back(Out("занято"));
-  Form3->BitBtn1->click();
+  Button("extractButton")->click();
   EXPECT_EQ(messages.size(), 2);
   EXPECT_TRUE(QFileInfo(Out("занято")).isDir());
 }
 
-TEST_F(Form3Test, DialogsKeepTheirOwnPicturesAndCarriers) {
+TEST_F(ExtractSecretDialogTest, DialogsKeepTheirOwnPicturesAndCarriers) {
   Choose(PhotoPath("ladybird.jpg"));
   Bitmap dune;
   ASSERT_TRUE(LoadPictureFile(dune, ToText(PhotoPath("dune.jpg"))));
   HideCarrier->LoadBitmap(dune);
   EXPECT_EQ(RevealCarrier->Width, 960);
-  EXPECT_EQ(Form3->Image1->Picture().Width(), 960);
+  EXPECT_EQ(Dialog()->Picture().Width(), 960);
   EXPECT_EQ(Panels()[0], "Изображение: 960x600");
 }
 
 // Developer aid: the picture of the dialog for the documentation, when a folder is given.
-TEST_F(Form3Test, Screenshot) {
+TEST_F(ExtractSecretDialogTest, Screenshot) {
   const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR not set";
   Choose(PhotoPath("ladybird.jpg"));
-  Form3->show();
+  Dialog()->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(QDir().mkpath(folder));
-  EXPECT_TRUE(Form3->grab().save(QDir(folder).filePath("form3.png")));
+  EXPECT_TRUE(Dialog()->grab().save(QDir(folder).filePath("form3.png")));
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <QRect>
 #include <array>
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace quarnel {
@@ -18,33 +16,29 @@ namespace quarnel {
 // 5 straight ahead, 9 down-right.
 int GazePictureIndex(QPoint pointer, const QRect& reference);
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
-  QFrame* Panel1 = nullptr;
-  QLabel* ProductName = nullptr;
-  QLabel* Version = nullptr;
-  QLabel* Copyright = nullptr;
-  QLabel* Comments = nullptr;
-  std::array<QLabel*, 9> Images{};  // Image1 .. Image9
-  QPushButton* OKButton = nullptr;
-  QTimer* Timer1 = nullptr;
-
-  // The box's outer frame position plus Image1's place inside Panel1, with Image1's size; not corrected
-  // for the frame, the title bar or the panel's own offset.
+  // The box's outer frame position plus the gaze pictures' place inside the panel, with their size; not
+  // corrected for the frame, the title bar or the panel's own offset.
   QRect ReferenceRect() const;
   // Every 100 ms: shows the gaze picture for the pointer position and hides the other eight.
-  void Timer1Timer(QObject* sender);
+  void FollowPointer();
   // Opens the product's web page.
-  void CommentsClick(QObject* sender);
+  void OpenProductPage();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* productPageLink_ = nullptr;
+  std::array<QLabel*, 9> gazePictures_{};  // 1 (up-left) .. 9 (down-right)
+  QTimer* pointerTimer_ = nullptr;
 };
 
-extern TAboutBox* AboutBox;
+extern AboutBox* TheAboutBox;
 
 }  // namespace quarnel

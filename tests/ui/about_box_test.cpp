@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "settings/build_info.h"
 #include "settings/settings.h"
-#include "ui/about.h"
+#include "ui/about_box.h"
 #include "ui_fixture.h"
+#include "widget_lookup.h"
 
 namespace quarnel {
 namespace {
@@ -25,6 +27,8 @@ TEST(GazePictureIndexTest, ColumnAndRowFollowTheHalfOpenRectangle) {
     EXPECT_EQ(GazePictureIndex(c.pointer, r), c.picture) << c.pointer.x() << "," << c.pointer.y();
 }
 
+using uitest::Child;
+
 class AboutBoxTest : public WindowsTest {
  protected:
   QPoint pointer;
@@ -34,40 +38,42 @@ class AboutBoxTest : public WindowsTest {
   }
   std::vector<int> VisiblePictures() const {
     std::vector<int> shown;
-    for (int i = 0; i < 9; ++i)
-      if (!AboutBox->Images[static_cast<size_t>(i)]->isHidden()) shown.push_back(i + 1);
+    for (int i = 1; i <= 9; ++i)
+      if (!Child<QLabel>(TheAboutBox, ("gazePicture" + std::to_string(i)).c_str())->isHidden()) shown.push_back(i);
     return shown;
   }
+  static QLabel* Label(const char* name) { return Child<QLabel>(TheAboutBox, name); }
 };
 
 TEST_F(AboutBoxTest, LayoutAndTexts) {
-  EXPECT_EQ(AboutBox->size(), QSize(301, 242));
-  EXPECT_EQ(AboutBox->Panel1->geometry(), QRect(8, 8, 281, 195));
-  EXPECT_EQ(AboutBox->ProductName->text(), "Quarnel");
-  EXPECT_TRUE(AboutBox->ProductName->font().bold());
-  EXPECT_EQ(AboutBox->Version->text(), "Версия 1.1");
-  EXPECT_EQ(AboutBox->Copyright->text(), "© 2026 Quarnel");
-  EXPECT_EQ(AboutBox->Comments->text(), QString::fromUtf8(Links.productPage));
-  EXPECT_EQ(AboutBox->OKButton->geometry(), QRect(110, 209, 75, 25));
-  EXPECT_TRUE(AboutBox->OKButton->isDefault());
-  for (int i = 0; i < 9; ++i) {
-    QLabel* image = AboutBox->Images[static_cast<size_t>(i)];
-    EXPECT_EQ(image->objectName(), QString("Image%1").arg(i + 1));
-    EXPECT_EQ(image->parentWidget(), AboutBox->Panel1);
+  EXPECT_EQ(TheAboutBox->size(), QSize(301, 242));
+  QWidget* panel = Child<QWidget>(TheAboutBox, "panel");
+  EXPECT_EQ(panel->geometry(), QRect(8, 8, 281, 195));
+  EXPECT_EQ(Label("productName")->text(), "Quarnel");
+  EXPECT_TRUE(Label("productName")->font().bold());
+  EXPECT_EQ(Label("version")->text(), QStringLiteral("Версия ") + QString::fromLatin1(ProgramVersion));
+  EXPECT_EQ(Label("copyright")->text(), "© 2026 Quarnel");
+  EXPECT_EQ(Label("productPageLink")->text(), QString::fromUtf8(Links.productPage));
+  auto* ok = Child<QPushButton>(TheAboutBox, "okButton");
+  EXPECT_EQ(ok->geometry(), QRect(110, 209, 75, 25));
+  EXPECT_TRUE(ok->isDefault());
+  for (int i = 1; i <= 9; ++i) {
+    QLabel* image = Label(("gazePicture" + std::to_string(i)).c_str());
+    EXPECT_EQ(image->parentWidget(), panel);
     EXPECT_EQ(image->geometry(), QRect(5, 16, 100, 100));
     EXPECT_FALSE(image->pixmap().isNull());
   }
 }
 
 TEST_F(AboutBoxTest, ReferenceRectangleIsTheOuterFramePlusImage1sPlaceUncorrected) {
-  AboutBox->move(300, 200);
-  const QPoint frame = AboutBox->frameGeometry().topLeft();
-  EXPECT_EQ(AboutBox->ReferenceRect(), QRect(frame + QPoint(5, 16), QSize(100, 100)));
+  TheAboutBox->move(300, 200);
+  const QPoint frame = TheAboutBox->frameGeometry().topLeft();
+  EXPECT_EQ(TheAboutBox->ReferenceRect(), QRect(frame + QPoint(5, 16), QSize(100, 100)));
 }
 
 TEST_F(AboutBoxTest, EachTickShowsExactlyThePictureTowardsThePointer) {
-  AboutBox->move(300, 200);
-  const QRect r = AboutBox->ReferenceRect();
+  TheAboutBox->move(300, 200);
+  const QRect r = TheAboutBox->ReferenceRect();
   const int L = r.x(), T = r.y(), W = r.width(), H = r.height();
   const struct {
     QPoint at;
@@ -76,16 +82,16 @@ TEST_F(AboutBoxTest, EachTickShowsExactlyThePictureTowardsThePointer) {
                {{L + W + 300, T + 5}, 6}, {{L + 1, T + H}, 8}, {{L - 3000, T + H + 1}, 7}, {{L + W, T - 1}, 3}};
   for (const auto& c : cases) {
     pointer = c.at;
-    AboutBox->Timer1Timer(AboutBox->Timer1);
+    TheAboutBox->FollowPointer();
     EXPECT_EQ(VisiblePictures(), std::vector<int>{c.picture}) << c.at.x() << "," << c.at.y();
   }
 }
 
 TEST_F(AboutBoxTest, TimerRunsFromCreationAlsoWhileHidden) {
-  EXPECT_EQ(AboutBox->Timer1->interval(), 100);
-  EXPECT_TRUE(AboutBox->Timer1->isActive());
-  EXPECT_FALSE(AboutBox->isVisible());
-  const QRect r = AboutBox->ReferenceRect();
+  EXPECT_EQ(Child<QTimer>(TheAboutBox, "pointerTimer")->interval(), 100);
+  EXPECT_TRUE(Child<QTimer>(TheAboutBox, "pointerTimer")->isActive());
+  EXPECT_FALSE(TheAboutBox->isVisible());
+  const QRect r = TheAboutBox->ReferenceRect();
   pointer = r.topLeft() - QPoint(1, 1);
   EXPECT_TRUE(SpinUntil([&] { return VisiblePictures() == std::vector<int>{1}; }));
   pointer = r.bottomRight() + QPoint(1, 1);
@@ -94,21 +100,21 @@ TEST_F(AboutBoxTest, TimerRunsFromCreationAlsoWhileHidden) {
 
 TEST_F(AboutBoxTest, ClickingTheAddressOpensTheProductPage) {
   const QPointF inside(3, 3);
-  QMouseEvent press(QEvent::MouseButtonPress, inside, AboutBox->Comments->mapToGlobal(inside), Qt::LeftButton,
+  QMouseEvent press(QEvent::MouseButtonPress, inside, Label("productPageLink")->mapToGlobal(inside), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, inside, AboutBox->Comments->mapToGlobal(inside), Qt::LeftButton,
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, Label("productPageLink")->mapToGlobal(inside), Qt::LeftButton,
                       Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(AboutBox->Comments, &press);
-  QApplication::sendEvent(AboutBox->Comments, &release);
+  QApplication::sendEvent(Label("productPageLink"), &press);
+  QApplication::sendEvent(Label("productPageLink"), &release);
   EXPECT_EQ(opened, QStringList{QString::fromUtf8(Links.productPage)});
-  EXPECT_EQ(AboutBox->Comments->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Label("productPageLink")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(AboutBoxTest, OkButtonEndsTheModalShowing) {
   Hooks().showModal = {};
-  QTimer::singleShot(0, [] { AboutBox->OKButton->click(); });
-  EXPECT_EQ(AboutBox->exec(), QDialog::Accepted);
-  EXPECT_FALSE(AboutBox->isVisible());
+  QTimer::singleShot(0, [] { Child<QPushButton>(TheAboutBox, "okButton")->click(); });
+  EXPECT_EQ(TheAboutBox->exec(), QDialog::Accepted);
+  EXPECT_FALSE(TheAboutBox->isVisible());
 }
 
 }  // namespace

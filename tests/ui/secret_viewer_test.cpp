@@ -11,20 +11,22 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "form3_support.h"
+#include "secret_pictures.h"
 #include "payload/text_encoding.h"
 #include "platform/qt/dialogs.h"
-#include "ui/unit5.h"
+#include "ui/secret_viewer.h"
 #include "ui_fixture.h"
+#include "widget_lookup.h"
 
 namespace quarnel {
 namespace {
 
+using uitest::Child;
 using uitest::ReadBytes;
 using uitest::WriteBytes;
 using Bytes = std::vector<uint8_t>;
 
-class Form5Test : public WindowsTest {
+class SecretViewerTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
@@ -37,86 +39,91 @@ class Form5Test : public WindowsTest {
   void Save(const QString& path, int index) {
     dialogs.encodingIndex = index;
     dialogs.answers.push_back(path);
-    Form5->BitBtn2->click();
+    Button("saveButton")->click();
   }
+
+  static SecretViewer* Viewer() { return TheSecretViewer; }
+  static QPushButton* Button(const char* name) { return Child<QPushButton>(Viewer(), name); }
+  static QPlainTextEdit* Memo() { return Child<QPlainTextEdit>(Viewer(), "memo"); }
 
   uitest::ScriptedDialogs dialogs;
   QTemporaryDir out;
 };
 
-TEST_F(Form5Test, LayoutAndStartingState) {
-  EXPECT_EQ(Form5->windowTitle(), "Секрет");
-  Form5->show();
+TEST_F(SecretViewerTest, LayoutAndStartingState) {
+  SecretViewer* viewer = Viewer();
+  EXPECT_EQ(viewer->windowTitle(), "Секрет");
+  viewer->show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form5->size(), QSize(495, 350));
-  EXPECT_NE(Form5->minimumSize(), Form5->maximumSize());  // sizeable
-  EXPECT_EQ(Form5->GroupBox1->title(), "Данные");
-  EXPECT_EQ(Form5->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_FALSE(Form5->Memo1->isReadOnly());
-  EXPECT_EQ(Form5->Panel1->height(), 41);
-  EXPECT_EQ(Form5->StatusBar1->height(), 19);
-  for (auto [button, caption] : {std::pair{Form5->BitBtn1, "Копировать"}, std::pair{Form5->BitBtn2, "Сохранить"},
-                                 std::pair{Form5->BitBtn3, "Очистить"}, std::pair{Form5->BitBtn4, "Закрыть"}}) {
-    EXPECT_EQ(button->text(), QString::fromUtf8(caption));
-    EXPECT_EQ(button->size(), QSize(100, 35));
-    EXPECT_FALSE(button->icon().isNull()) << caption;
+  EXPECT_EQ(viewer->size(), QSize(495, 350));
+  EXPECT_NE(viewer->minimumSize(), viewer->maximumSize());  // sizeable
+  EXPECT_EQ(Child<QGroupBox>(viewer, "dataGroup")->title(), "Данные");
+  EXPECT_EQ(Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_FALSE(Memo()->isReadOnly());
+  QWidget* buttonRow = Child<QWidget>(viewer, "buttonRow");
+  EXPECT_EQ(buttonRow->height(), 41);
+  EXPECT_EQ(Child<QStatusBar>(viewer, "statusBar")->height(), 19);
+  for (auto [name, caption] : {std::pair{"copyButton", "Копировать"}, std::pair{"saveButton", "Сохранить"},
+                               std::pair{"clearButton", "Очистить"}, std::pair{"closeButton", "Закрыть"}}) {
+    EXPECT_EQ(Button(name)->text(), QString::fromUtf8(caption));
+    EXPECT_EQ(Button(name)->size(), QSize(100, 35));
+    EXPECT_FALSE(Button(name)->icon().isNull()) << caption;
   }
-  EXPECT_LT(Form5->BitBtn1->x(), Form5->BitBtn2->x());
-  EXPECT_LT(Form5->BitBtn2->x(), Form5->BitBtn3->x());
-  EXPECT_EQ(Form5->BitBtn4->geometry().right(), Form5->Panel1->width() - 4);
+  EXPECT_LT(Button("copyButton")->x(), Button("saveButton")->x());
+  EXPECT_LT(Button("saveButton")->x(), Button("clearButton")->x());
+  EXPECT_EQ(Button("closeButton")->geometry().right(), buttonRow->width() - 4);
   // Widening the window keeps the close button at the right edge.
-  Form5->resize(700, 400);
+  viewer->resize(700, 400);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form5->BitBtn4->geometry().right(), Form5->Panel1->width() - 4);
-  EXPECT_GT(Form5->Memo1->width(), 600);
+  EXPECT_EQ(Button("closeButton")->geometry().right(), buttonRow->width() - 4);
+  EXPECT_GT(Memo()->width(), 600);
 
-  EXPECT_EQ(Form5->StatusPanels[0]->width(), 200);
-  EXPECT_EQ(Form5->StatusPanels[1]->width(), 50);
-  EXPECT_EQ(Form5->PanelText(0), "");  // nothing set yet
-  EXPECT_EQ(Form5->PanelText(1), "");
-  EXPECT_NE(Form5->findChild<QAction*>("ShowStat"), nullptr);
-  EXPECT_EQ(Form5->SaveTextFileDialog1.EncodingIndex, 0);
+  EXPECT_EQ(Child<QLabel>(viewer, "statusPanel0")->width(), 200);
+  EXPECT_EQ(Child<QLabel>(viewer, "statusPanel1")->width(), 50);
+  EXPECT_EQ(viewer->PanelText(0), "");  // nothing set yet
+  EXPECT_EQ(viewer->PanelText(1), "");
+  EXPECT_EQ(viewer->SaveDialog().EncodingIndex, 0);
   EXPECT_EQ(SaveTextFileDialog::Encodings().first(), "ANSI");
 }
 
-TEST_F(Form5Test, CounterCountsEachLineBreakAsTwoCharacters) {
-  Form5->SetMemoText(u"ab\r\nc\r\nd");
-  EXPECT_EQ(Form5->Memo1->toPlainText(), "ab\nc\nd");
-  EXPECT_EQ(Form5->PanelText(0), "Символов: 8");
+TEST_F(SecretViewerTest, CounterCountsEachLineBreakAsTwoCharacters) {
+  Viewer()->SetMemoText(u"ab\r\nc\r\nd");
+  EXPECT_EQ(Memo()->toPlainText(), "ab\nc\nd");
+  EXPECT_EQ(Viewer()->PanelText(0), "Символов: 8");
   // Typing into the memo recounts too.
-  Form5->Memo1->moveCursor(QTextCursor::End);
-  Form5->Memo1->insertPlainText("\nef");
-  EXPECT_EQ(Form5->PanelText(0), "Символов: 12");
-  EXPECT_EQ(Form5->PanelText(1), "");
+  Memo()->moveCursor(QTextCursor::End);
+  Memo()->insertPlainText("\nef");
+  EXPECT_EQ(Viewer()->PanelText(0), "Символов: 12");
+  EXPECT_EQ(Viewer()->PanelText(1), "");
 
-  Form5->BitBtn3->click();
-  EXPECT_TRUE(Form5->Memo1->toPlainText().isEmpty());
-  EXPECT_EQ(Form5->PanelText(0), "Символов: 0");
+  Button("clearButton")->click();
+  EXPECT_TRUE(Memo()->toPlainText().isEmpty());
+  EXPECT_EQ(Viewer()->PanelText(0), "Символов: 0");
 }
 
-TEST_F(Form5Test, LineBreaksCrossTheMemoBoundaryUnchanged) {
+TEST_F(SecretViewerTest, LineBreaksCrossTheMemoBoundaryUnchanged) {
   // CR LF, a lone LF and a lone CR are each one line; back out, every line break is CR LF.
   EXPECT_EQ(MemoTextFromCrLf(u"a\r\nb\nc\rd\r\n"), "a\nb\nc\nd\n");
   EXPECT_EQ(CrLfTextFromMemo("a\nb\nc\nd\n"), u"a\r\nb\r\nc\r\nd\r\n");
   // What is not a line break passes as it is: a non-breaking space, a line separator, a surrogate pair.
   const Text odd = u"x\u00A0y\u2028z 😀\r\n\r\n";
-  Form5->SetMemoText(odd);
-  EXPECT_EQ(ToUtf8(Form5->MemoText()), ToUtf8(odd));
-  EXPECT_EQ(Form5->PanelText(0), QStringLiteral("Символов: %1").arg(odd.size()));
+  Viewer()->SetMemoText(odd);
+  EXPECT_EQ(ToUtf8(Viewer()->MemoText()), ToUtf8(odd));
+  EXPECT_EQ(Viewer()->PanelText(0), QStringLiteral("Символов: %1").arg(odd.size()));
 }
 
-TEST_F(Form5Test, CopySelectsAllAndPutsTheTextOnTheClipboard) {
-  Form5->SetMemoText(u"первая\r\nвторая\u00A0строка");
+TEST_F(SecretViewerTest, CopySelectsAllAndPutsTheTextOnTheClipboard) {
+  Viewer()->SetMemoText(u"первая\r\nвторая\u00A0строка");
   QGuiApplication::clipboard()->clear();
-  Form5->BitBtn1->click();
+  Button("copyButton")->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("первая\nвторая\u00A0строка"));
-  const QTextCursor cursor = Form5->Memo1->textCursor();
+  const QTextCursor cursor = Memo()->textCursor();
   EXPECT_EQ(cursor.selectionStart(), 0);
-  EXPECT_EQ(cursor.selectionEnd(), Form5->Memo1->document()->characterCount() - 1);
+  EXPECT_EQ(cursor.selectionEnd(), Memo()->document()->characterCount() - 1);
 }
 
-TEST_F(Form5Test, SavesPrivetInEachEncodingWithItsMark) {
-  Form5->SetMemoText(u"Привет");
+TEST_F(SecretViewerTest, SavesPrivetInEachEncodingWithItsMark) {
+  Viewer()->SetMemoText(u"Привет");
   const Bytes utf16le = {0x1F, 0x04, 0x40, 0x04, 0x38, 0x04, 0x32, 0x04, 0x35, 0x04, 0x42, 0x04};
   const Bytes utf16be = {0x04, 0x1F, 0x04, 0x40, 0x04, 0x38, 0x04, 0x32, 0x04, 0x35, 0x04, 0x42};
   const Bytes utf8 = {0xD0, 0x9F, 0xD1, 0x80, 0xD0, 0xB8, 0xD0, 0xB2, 0xD0, 0xB5, 0xD1, 0x82};
@@ -155,14 +162,14 @@ TEST_F(Form5Test, SavesPrivetInEachEncodingWithItsMark) {
   EXPECT_EQ(dialogs.openedEncodingIndex.front(), 0);  // "ANSI" at first
 }
 
-TEST_F(Form5Test, SavedFileHoldsTheLinesAsTheMemoHoldsThem) {
-  Form5->SetMemoText(u"ab\r\nc");
+TEST_F(SecretViewerTest, SavedFileHoldsTheLinesAsTheMemoHoldsThem) {
+  Viewer()->SetMemoText(u"ab\r\nc");
   Save(Out("lines"), 4);
   EXPECT_EQ(ReadBytes(Out("lines")), (Bytes{0xEF, 0xBB, 0xBF, 'a', 'b', '\r', '\n', 'c'}));
   // A name without an extension is created exactly; an existing file is replaced without a trace.
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lines"});
 
-  Form5->SetMemoText(u"x\r\n");
+  Viewer()->SetMemoText(u"x\r\n");
   WriteBytes(Out("lines"), Bytes(100, 'z'));
   Save(Out("lines"), 1);
   EXPECT_EQ(ReadBytes(Out("lines")), (Bytes{'x', '\r', '\n'}));
@@ -170,44 +177,44 @@ TEST_F(Form5Test, SavedFileHoldsTheLinesAsTheMemoHoldsThem) {
 
   // Cancelled: nothing written.
   dialogs.answers.push_back(std::nullopt);
-  Form5->BitBtn2->click();
+  Button("saveButton")->click();
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lines"});
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Form5Test, FailedSaveIsReportedWithItsReason) {
-  Form5->SetMemoText(u"текст");
+TEST_F(SecretViewerTest, FailedSaveIsReportedWithItsReason) {
+  Viewer()->SetMemoText(u"текст");
   Save(Out("нет/файл.txt"), 0);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_FALSE(messages[0].isEmpty());
-  EXPECT_EQ(Form5->MemoText(), u"текст");
+  EXPECT_EQ(Viewer()->MemoText(), u"текст");
 }
 
-TEST_F(Form5Test, CloseEndsTheModalShowing) {
+TEST_F(SecretViewerTest, CloseEndsTheModalShowing) {
   ResetHooks();  // the real modal loop this time
-  Form5->SetMemoText(u"текст");
+  Viewer()->SetMemoText(u"текст");
   bool ended = false;
   ASSERT_TRUE(LoopEndsAfter([&] {
-    QTimer::singleShot(0, Form5, [] { Form5->BitBtn4->click(); });
-    ShowModal(*Form5);
+    QTimer::singleShot(0, Viewer(), [] { Button("closeButton")->click(); });
+    ShowModal(*Viewer());
     ended = true;
     QCoreApplication::exit(0);
   }));
   EXPECT_TRUE(ended);
-  EXPECT_FALSE(Form5->isVisible());
-  EXPECT_EQ(Form5->MemoText(), u"текст");  // the text survives closing
+  EXPECT_FALSE(Viewer()->isVisible());
+  EXPECT_EQ(Viewer()->MemoText(), u"текст");  // the text survives closing
 }
 
 // Developer aid: the picture of the viewer for the documentation, when a folder is given.
-TEST_F(Form5Test, Screenshot) {
+TEST_F(SecretViewerTest, Screenshot) {
   const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR not set";
-  Form5->SetMemoText(
+  Viewer()->SetMemoText(
       u"Встреча перенесена на четверг, 18:30.\r\nАдрес прежний, вход со двора.\r\n\r\nКод домофона: 4417");
-  Form5->show();
+  Viewer()->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(QDir().mkpath(folder));
-  EXPECT_TRUE(Form5->grab().save(QDir(folder).filePath("form5.png")));
+  EXPECT_TRUE(Viewer()->grab().save(QDir(folder).filePath("form5.png")));
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+#include "ui/extract_secret_dialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "payload/reveal_command.h"
+#include "picture/codec.h"
+#include "picture/file_io.h"
+#include "picture/text.h"
+#include "platform/qt/application.h"
+#include "platform/qt/qt_text.h"
+#include "settings/settings.h"
+#include "ui/file_drops.h"
+#include "ui/form_parts.h"
+#include "ui/key_in_use.h"
+#include "ui/picture_view.h"
+#include "ui/program.h"
+#include "ui/secret_viewer.h"
+
+namespace quarnel {
+
+ExtractSecretDialog* TheExtractSecretDialog = nullptr;
+
+JpegOpenDialog::JpegOpenDialog()
+    : OpenPictureDialog(FilterFromPairs(QStringLiteral("JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg"))) {}
+
+void JpegOpenDialog::Customize(QFileDialog& dialog) {
+  // Name filters follow the file system's letter case unless told otherwise: photo.JPG must be offered too.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+}
+
+namespace {
+
+constexpr int TextWidth = 478;  // the texts run across the whole dialog
+
+}  // namespace
+
+ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("extractSecretDialog"));
+  setWindowTitle(QStringLiteral("Извлечение секрета"));
+  setFont(FormFont());
+  setFixedSize(484, 695);
+
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+  auto* banner = new QLabel(this);
+  banner->setObjectName(QStringLiteral("banner"));
+  banner->setFixedHeight(137);
+  banner->setAlignment(Qt::AlignCenter);
+  banner->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
+  form->addWidget(banner);
+  form->addLayout(WithMargins(
+      MakeStaticText(this, "guide",
+                     QStringLiteral("Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что был "
+                                    "использован при сохранении). Нажмите на кнопку [Извлечь секрет из "
+                                    "изображения]. "),
+                     TextWidth, 37),
+      3));
+  form->addLayout(WithMargins(BuildSourceGroup(), 3), 1);
+  form->addLayout(WithMargins(
+      MakeStaticText(this, "passwordAdvice",
+                     QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."),
+                     TextWidth, 18),
+      3));
+  form->addLayout(WithMargins(BuildPasswordRow(), 3));
+  form->addWidget(BuildCommandRow());
+  form->addLayout(WithMargins(
+      MakeStaticText(this, "errorAdvice",
+                     QStringLiteral("В случае ошибки, убедитесь в правильности введённого пароля, а также в том, что "
+                                    "Вы используете ту же программу и версию."),
+                     TextWidth, 36),
+      3));
+  form->addWidget(BuildStatusBar());
+}
+
+QWidget* ExtractSecretDialog::BuildSourceGroup() {
+  auto* group = new QGroupBox(QStringLiteral("Исходное изображение"), this);
+  group->setObjectName(QStringLiteral("sourceGroup"));
+  auto* layout = new QVBoxLayout(group);
+  layout->setContentsMargins(2, 0, 2, 2);
+  layout->setSpacing(0);
+
+  auto* pathRow = new QWidget(group);
+  pathRow->setObjectName(QStringLiteral("sourcePathRow"));
+  pathRow->setFixedHeight(41);
+  auto* row = new QHBoxLayout(pathRow);
+  row->setContentsMargins(0, 0, 3, 0);
+  row->setSpacing(3);
+  sourcePathEdit_ = new QLineEdit(pathRow);
+  sourcePathEdit_->setObjectName(QStringLiteral("sourcePathEdit"));
+  sourcePathEdit_->setFixedHeight(21);
+  chooseSourceButton_ = MakeButton(pathRow, "chooseSourceButton", QStringLiteral("Выбрать"), 100, 12);
+  row->addWidget(sourcePathEdit_, 1, Qt::AlignVCenter);
+  row->addWidget(chooseSourceButton_, 0, Qt::AlignVCenter);
+  layout->addLayout(WithMargins(pathRow, 3));
+
+  preview_ = new PictureView(group);
+  preview_->setObjectName(QStringLiteral("preview"));
+  layout->addWidget(preview_, 1);
+  connect(chooseSourceButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ChooseSourcePicture);
+  AcceptPictureDrops({preview_, sourcePathEdit_}, PictureKind::JpegOnly,
+                     [this](const QString& path) { LoadSourcePicture(path); });
+  return group;
+}
+
+QWidget* ExtractSecretDialog::BuildPasswordRow() {
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("passwordRow"));
+  row->setFixedHeight(41);
+  // The label, the box and the check box stand at fixed places; only the button follows the right edge.
+  auto* label = new QLabel(QStringLiteral("Пароль"), row);
+  label->setObjectName(QStringLiteral("passwordLabel"));
+  label->move(16, 16);
+  label->adjustSize();
+  passwordEdit_ = new QLineEdit(ToQString(DefaultPasswordText), row);
+  passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+  passwordEdit_->setGeometry(72, 12, 145, 21);
+  passwordEdit_->setEchoMode(QLineEdit::Password);
+  passwordEdit_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+  label->setBuddy(passwordEdit_);
+  showPasswordBox_ = new QCheckBox(QStringLiteral("показать"), row);
+  showPasswordBox_->setObjectName(QStringLiteral("showPasswordBox"));
+  showPasswordBox_->setGeometry(246, 16, 97, 17);
+  noPasswordButton_ = MakeButton(row, "noPasswordButton", QStringLiteral("Без пароля"), 100, 5);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->addStretch(1);
+  layout->addWidget(noPasswordButton_);
+  connect(showPasswordBox_, &QCheckBox::toggled, this, &ExtractSecretDialog::ShowPassword);
+  connect(noPasswordButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ClearPassword);
+  return row;
+}
+
+QWidget* ExtractSecretDialog::BuildCommandRow() {
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("commandRow"));
+  row->setFixedHeight(41);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->setSpacing(3);
+  layout->addStretch(1);
+  extractButton_ = MakeButton(row, "extractButton", QStringLiteral("Извлечь секрет из изображения"), 230, 2);
+  closeButton_ = MakeButton(row, "closeButton", QStringLiteral("Закрыть"), 100, 4);
+  layout->addWidget(extractButton_);
+  layout->addWidget(closeButton_);
+  connect(extractButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ExtractSecret);
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
+  return row;
+}
+
+QStatusBar* ExtractSecretDialog::BuildStatusBar() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("statusBar"));
+  bar->setSizeGripEnabled(false);
+  bar->setFixedHeight(19);
+  // Panels of fixed widths side by side; together wider than the window, so the last one is clipped.
+  auto* panels = new QWidget(bar);
+  int left = 0;
+  const std::array<int, 4> widths = {150, 130, 180, 50};
+  for (size_t i = 0; i < widths.size(); ++i) {
+    auto* panel = new QLabel(panels);
+    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setGeometry(left, 0, widths[i], 19);
+    if (i < 3) panel->setAlignment(Qt::AlignCenter);
+    left += widths[i];
+    statusPanels_[i] = panel;
+  }
+  panels->setMinimumSize(0, 19);
+  bar->addWidget(panels, 1);
+  return bar;
+}
+
+const Bitmap& ExtractSecretDialog::Picture() const { return preview_->Picture(); }
+
+QString ExtractSecretDialog::PanelText(int index) const {
+  if (index < 0 || index >= static_cast<int>(statusPanels_.size())) return {};
+  return statusPanels_[static_cast<size_t>(index)]->text();
+}
+
+void ExtractSecretDialog::ChooseSourcePicture() {
+  if (pictureDialog_.Execute(this)) LoadSourcePicture(pictureDialog_.FileName);
+}
+
+void ExtractSecretDialog::LoadSourcePicture(const QString& path) {
+  sourcePathEdit_->setText(path);
+  // Into a temporary first: a file the codec cannot read throws and must leave the shown picture alone.
+  Bitmap loaded;
+  if (LoadPictureFile(loaded, ToText(path))) preview_->SetPicture(std::move(loaded));
+  // A missing file or an unknown extension loads nothing: the previous picture is shown and used again.
+  ShowPictureFacts(preview_->Picture());
+  RevealCarrier->LoadBitmap(preview_->Picture());
+  sourceChosen_ = true;
+}
+
+void ExtractSecretDialog::ShowPictureFacts(const Bitmap& picture) {
+  const int32_t width = picture.Width();
+  const int32_t height = picture.Height();
+  statusPanels_[0]->setText(QStringLiteral("Изображение: ") + ToQString(IntToText(width)) + QLatin1Char('x') +
+                            ToQString(IntToText(height)));
+  statusPanels_[1]->setText(QStringLiteral("Пикселей: ") +
+                            ToQString(GroupedNumberText(static_cast<int64_t>(width) * height)));
+  statusPanels_[2]->setText(QStringLiteral("Размер контейнера: ") +
+                            ToQString(GroupedNumberText(JPEG_STEG::CapacityOf(width, height))));
+}
+
+void ExtractSecretDialog::ShowPassword(bool shown) {
+  passwordEdit_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void ExtractSecretDialog::ClearPassword() { passwordEdit_->clear(); }
+
+void ExtractSecretDialog::ExtractSecret() {
+  const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
+                                           KeyInUse().path, *MainKeyFile, *MainCryptor);
+  switch (result.kind) {
+    case RevealResult::Refused:
+      ShowMessage(ToQString(result.message), this);
+      return;
+    case RevealResult::TextSecret:
+      TheSecretViewer->SetMemoText(result.text);
+      ShowModal(*TheSecretViewer);
+      return;
+    case RevealResult::FileSecret:
+      // The name comes from the picture: it is only proposed, already without any folder part, and the
+      // dialog asks before it replaces a file.
+      revealedFileDialog_.FileName = ToQString(result.proposedName);
+      if (!revealedFileDialog_.Execute(this)) return;
+      try {
+        WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
+      } catch (const FileError& e) {
+        ShowMessage(QString::fromUtf8(e.what()), this);
+      }
+      return;
+  }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,169 @@
+#include "ui/secret_viewer.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "payload/text_encoding.h"
+#include "picture/file_io.h"
+#include "platform/qt/application.h"
+#include "platform/qt/qt_text.h"
+#include "ui/form_parts.h"
+
+namespace quarnel {
+
+SecretViewer* TheSecretViewer = nullptr;
+
+QString MemoTextFromCrLf(const Text& text) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(text.size()));
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r') {
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out += QLatin1Char('\n');
+    } else {
+      out += QChar(c);
+    }
+  }
+  return out;
+}
+
+Text CrLfTextFromMemo(const QString& memoText) {
+  Text out;
+  out.reserve(static_cast<size_t>(memoText.size()) + 16);
+  for (const QChar c : memoText) {
+    if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+      out += u"\r\n";
+    } else {
+      out.push_back(c.unicode());
+    }
+  }
+  return out;
+}
+
+SecretViewer::SecretViewer(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("secretViewer"));
+  setWindowTitle(QStringLiteral("Секрет"));
+  setFont(FormFont());
+  resize(495, 350);
+
+  auto* group = new QGroupBox(QStringLiteral("Данные"), this);
+  group->setObjectName(QStringLiteral("dataGroup"));
+  auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->setContentsMargins(5, 2, 5, 5);
+  memo_ = new QPlainTextEdit(group);
+  memo_->setObjectName(QStringLiteral("memo"));
+  memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  groupLayout->addWidget(memo_);
+  connect(memo_, &QPlainTextEdit::textChanged, this, &SecretViewer::CountCharacters);
+
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+  form->addLayout(WithMargins(group, 3), 1);
+  form->addWidget(BuildButtonRow());
+  form->addWidget(BuildStatusBar());
+}
+
+QWidget* SecretViewer::BuildButtonRow() {
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("buttonRow"));
+  row->setFixedHeight(41);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->setSpacing(3);
+  const struct {
+    const char* name;
+    QString caption;
+    int glyph;
+    void (SecretViewer::*command)();
+  } commands[] = {
+      {"copyButton", QStringLiteral("Копировать"), 17, &SecretViewer::CopyText},
+      {"saveButton", QStringLiteral("Сохранить"), 14, &SecretViewer::SaveText},
+      {"clearButton", QStringLiteral("Очистить"), 5, &SecretViewer::ClearText},
+  };
+  for (const auto& c : commands) {
+    QPushButton* button = MakeButton(row, c.name, c.caption, 100, c.glyph);
+    connect(button, &QPushButton::clicked, this, c.command);
+    layout->addWidget(button);
+  }
+  layout->addStretch(1);
+  QPushButton* close = MakeButton(row, "closeButton", QStringLiteral("Закрыть"), 100, 4);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  layout->addWidget(close);
+  return row;
+}
+
+QStatusBar* SecretViewer::BuildStatusBar() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("statusBar"));
+  bar->setSizeGripEnabled(false);
+  bar->setFixedHeight(19);
+  auto* panels = new QWidget(bar);
+  int left = 0;
+  const std::array<int, 2> widths = {200, 50};
+  for (size_t i = 0; i < widths.size(); ++i) {
+    auto* label = new QLabel(panels);
+    label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    label->setGeometry(left, 0, widths[i], 19);
+    if (i == 0) label->setAlignment(Qt::AlignCenter);
+    left += widths[i];
+    statusPanels_[i] = label;
+  }
+  panels->setMinimumSize(0, 19);
+  bar->addWidget(panels, 1);
+  return bar;
+}
+
+Text SecretViewer::MemoText() const {
+  // The raw text: toPlainText would also turn non-breaking spaces into plain ones.
+  return CrLfTextFromMemo(memo_->document()->toRawText());
+}
+
+void SecretViewer::SetMemoText(const Text& text) { memo_->setPlainText(MemoTextFromCrLf(text)); }
+
+QString SecretViewer::PanelText(int index) const {
+  if (index < 0 || index >= static_cast<int>(statusPanels_.size())) return {};
+  return statusPanels_[static_cast<size_t>(index)]->text();
+}
+
+void SecretViewer::CopyText() {
+  memo_->selectAll();
+  // The memo's own copy would turn non-breaking spaces into plain ones; the clipboard gets the text as it is.
+  QGuiApplication::clipboard()->setText(memo_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'));
+}
+
+void SecretViewer::SaveText() {
+  if (!saveDialog_.Execute(this)) return;
+  const int index = std::clamp(saveDialog_.EncodingIndex, 0, static_cast<int>(TextEncoding::Utf7));
+  const std::vector<uint8_t> bytes = EncodeText(MemoText(), static_cast<TextEncoding>(index));
+  try {
+    WriteFileAtomically(ToText(saveDialog_.FileName), bytes.data(), bytes.size());
+  } catch (const FileError& e) {
+    ShowMessage(QString::fromUtf8(e.what()), this);
+  }
+}
+
+void SecretViewer::ClearText() {
+  memo_->clear();
+  CountCharacters();
+}
+
+void SecretViewer::CountCharacters() {
+  statusPanels_[0]->setText(QStringLiteral("Символов: ") +
+                            ToQString(IntToText(static_cast<int32_t>(std::min<size_t>(MemoText().size(), INT32_MAX)))));
+}
+
+}  // namespace quarnel
