@@ -2,14 +2,18 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "payload/reveal_command.h"
@@ -39,6 +43,10 @@ void JpegOpenDialog::Customize(QFileDialog& dialog) {
 namespace {
 
 constexpr int TextWidth = 478;  // the texts run across the whole dialog
+constexpr int ConfirmationMilliseconds = 10000;
+constexpr QSize DesignedSize(484, 695);
+constexpr int TitleBarAllowance = 30;
+constexpr int LeastPreviewHeight = 120;
 
 }  // namespace
 
@@ -46,17 +54,17 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("extractSecretDialog"));
   setWindowTitle(QStringLiteral("Извлечение секрета"));
   setFont(FormFont());
-  setFixedSize(484, 695);
+  resize(DesignedSize);
 
   auto* form = new QVBoxLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
-  auto* banner = new QLabel(this);
-  banner->setObjectName(QStringLiteral("banner"));
-  banner->setFixedHeight(137);
-  banner->setAlignment(Qt::AlignCenter);
-  banner->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
-  form->addWidget(banner);
+  banner_ = new QLabel(this);
+  banner_->setObjectName(QStringLiteral("banner"));
+  banner_->setFixedHeight(137);
+  banner_->setAlignment(Qt::AlignCenter);
+  banner_->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
+  form->addWidget(banner_);
   form->addLayout(WithMargins(
       MakeStaticText(this, "guide",
                      QStringLiteral("Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что был "
@@ -78,7 +86,10 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
                                     "Вы используете ту же программу и версию."),
                      TextWidth, 36),
       3));
-  form->addWidget(BuildStatusBar());
+  statusBar_ = BuildStatusBar();
+  form->addWidget(statusBar_);
+  // Enter anywhere but on another button reveals; Escape closes (QDialog's own reject hides it).
+  extractButton_->setDefault(true);
 }
 
 QWidget* ExtractSecretDialog::BuildSourceGroup() {
@@ -104,6 +115,7 @@ QWidget* ExtractSecretDialog::BuildSourceGroup() {
 
   preview_ = new PictureView(group);
   preview_->setObjectName(QStringLiteral("preview"));
+  preview_->setMinimumHeight(LeastPreviewHeight);
   layout->addWidget(preview_, 1);
   connect(chooseSourceButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ChooseSourcePicture);
   return group;
@@ -177,6 +189,27 @@ QStatusBar* ExtractSecretDialog::BuildStatusBar() {
   return bar;
 }
 
+void ExtractSecretDialog::showEvent(QShowEvent* event) {
+  if (!fitted_) FitScreen();
+  fitted_ = true;
+  QDialog::showEvent(event);
+}
+
+void ExtractSecretDialog::FitScreen() {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return;
+  const int room = shownOn->availableGeometry().height() - TitleBarAllowance;
+  // The preview gives way first, down to its least height; then the banner goes.
+  banner_->show();
+  layout()->activate();
+  if (minimumSizeHint().height() > room) {
+    banner_->hide();
+    layout()->activate();
+  }
+  setMinimumSize(minimumSizeHint());
+  resize(DesignedSize.width(), std::clamp(room, minimumHeight(), DesignedSize.height()));
+}
+
 const Bitmap& ExtractSecretDialog::Picture() const { return preview_->Picture(); }
 
 QString ExtractSecretDialog::PanelText(int index) const {
@@ -187,10 +220,10 @@ QString ExtractSecretDialog::PanelText(int index) const {
 void ExtractSecretDialog::ChooseSourcePicture() {
   if (!pictureDialog_.Execute(this)) return;
   sourcePathEdit_->setText(pictureDialog_.FileName);
-  // Into a temporary first: a file the codec cannot read throws and must leave the shown picture alone.
+  // A file that does not load is reported; the previous picture stays shown and in use.
   Bitmap loaded;
-  if (LoadPictureFile(loaded, ToText(pictureDialog_.FileName))) preview_->SetPicture(std::move(loaded));
-  // A missing file or an unknown extension loads nothing: the previous picture is shown and used again.
+  if (!LoadPictureForDialog(this, pictureDialog_.FileName, loaded)) return;
+  preview_->SetPicture(std::move(loaded));
   ShowPictureFacts(preview_->Picture());
   RevealCarrier->LoadBitmap(preview_->Picture());
   sourceChosen_ = true;
@@ -214,28 +247,35 @@ void ExtractSecretDialog::ShowPassword(bool shown) {
 void ExtractSecretDialog::ClearPassword() { passwordEdit_->clear(); }
 
 void ExtractSecretDialog::ExtractSecret() {
-  const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
-                                           ProgramDir + u"/" + KeyFileName, *MainKeyFile, *MainCryptor);
-  switch (result.kind) {
-    case RevealResult::Refused:
-      ShowMessage(ToQString(result.message), this);
-      return;
-    case RevealResult::TextSecret:
-      TheSecretViewer->SetMemoText(result.text);
-      ShowModal(*TheSecretViewer);
-      return;
-    case RevealResult::FileSecret:
-      // The name comes from the picture: it is only proposed, already without any folder part, and the
-      // dialog asks before it replaces a file.
-      revealedFileDialog_.FileName = ToQString(result.proposedName);
-      if (!revealedFileDialog_.Execute(this)) return;
-      try {
-        WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
-      } catch (const FileError& e) {
-        ShowMessage(QString::fromUtf8(e.what()), this);
-      }
-      return;
+  try {
+    const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
+                                             ProgramDir + u"/" + KeyFileName, *MainKeyFile, *MainCryptor);
+    switch (result.kind) {
+      case RevealResult::Refused:
+        ShowMessage(ToQString(result.message), this);
+        return;
+      case RevealResult::TextSecret:
+        TheSecretViewer->SetMemoText(result.text);
+        ShowModal(*TheSecretViewer);
+        return;
+      case RevealResult::FileSecret:
+        SaveRevealedFile(result);
+        return;
+    }
+  } catch (const std::exception& e) {
+    ShowMessage(QString::fromUtf8(e.what()), this);
   }
+}
+
+void ExtractSecretDialog::SaveRevealedFile(const RevealResult& result) {
+  // The name comes from the picture: it is only proposed, already without any folder part, and the
+  // dialog asks before it replaces a file.
+  revealedFileDialog_.FileName = ToQString(result.proposedName);
+  if (!revealedFileDialog_.Execute(this)) return;
+  WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
+  statusBar_->showMessage(
+      QStringLiteral("Файл сохранён: %1").arg(QFileInfo(revealedFileDialog_.FileName).fileName()),
+      ConfirmationMilliseconds);
 }
 
 }  // namespace quarnel

@@ -16,6 +16,7 @@ class QStatusBar;
 namespace quarnel {
 
 class PictureView;
+struct RevealResult;
 
 // The picture-open dialog for JPEG files; the patterns match names in any letter case.
 class JpegOpenDialog : public OpenPictureDialog {
@@ -41,23 +42,34 @@ class ExtractSecretDialog : public QDialog {
   JpegOpenDialog& PictureDialog() { return pictureDialog_; }
   SaveDialog& RevealedFileDialog() { return revealedFileDialog_; }
 
-  // Chooses a JPEG, shows it with its size and capacity and makes it RevealCarrier's picture. A file the
-  // codec cannot read throws PictureError after the path box took the path; nothing else changes then.
+  // Chooses a JPEG, shows it with its size and capacity and makes it RevealCarrier's picture. A file that
+  // does not load is reported; the path box takes its path, nothing else changes.
   void ChooseSourcePicture();
   // Shows the password in the clear while shown, masked with '*' otherwise.
   void ShowPassword(bool shown);
   // Empties the password box (the no-password phrase keys the cipher then).
   void ClearPassword();
-  // The reveal command: a text goes to the secret viewer, shown modally; a file is saved where the user says.
+  // The reveal command: a text goes to the secret viewer, shown modally; a file is saved where the user
+  // says, and the status bar confirms it.
   void ExtractSecret();
 
+ protected:
+  // The first showing fits the dialog to its screen.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // At most the designed size, at most the screen's height less a title bar; the preview shrinks first,
+  // then the banner is left out.
+  void FitScreen();
   QWidget* BuildSourceGroup();
   QWidget* BuildPasswordRow();
   QWidget* BuildCommandRow();
   QStatusBar* BuildStatusBar();
   void ShowPictureFacts(const Bitmap& picture);
+  // Throws FileError when the file cannot be written.
+  void SaveRevealedFile(const RevealResult& result);
 
+  QLabel* banner_ = nullptr;
   QLineEdit* sourcePathEdit_ = nullptr;
   QPushButton* chooseSourceButton_ = nullptr;
   PictureView* preview_ = nullptr;
@@ -66,10 +78,12 @@ class ExtractSecretDialog : public QDialog {
   QPushButton* noPasswordButton_ = nullptr;
   QPushButton* extractButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   std::array<QLabel*, 4> statusPanels_{};  // left to right
   JpegOpenDialog pictureDialog_;
   SaveDialog revealedFileDialog_;
   bool sourceChosen_ = false;
+  bool fitted_ = false;
 };
 
 extern ExtractSecretDialog* TheExtractSecretDialog;

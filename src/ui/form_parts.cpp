@@ -41,3 +41,34 @@ QLayout* WithMargins(QWidget* widget, int margin) {
 }
 
 }  // namespace quarnel
+
+#include <QFileInfo>
+#include <exception>
+
+#include "picture/codec.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/qt_text.h"
+
+namespace quarnel {
+
+bool LoadPictureForDialog(QWidget* parent, const QString& path, Bitmap& picture) {
+  const QString name = QFileInfo(path).fileName();
+  Bitmap loaded;  // a file that fails halfway must leave the shown picture alone
+  try {
+    if (!QFileInfo(path).isFile()) {
+      ShowMessage(QStringLiteral("Файл «%1» не найден.").arg(name), parent);
+      return false;
+    }
+    if (!LoadPictureFile(loaded, ToText(path))) {
+      ShowMessage(QStringLiteral("Файл «%1» не является изображением JPEG, PNG, GIF или BMP.").arg(name), parent);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    ShowMessage(QString::fromUtf8(e.what()), parent);
+    return false;
+  }
+  picture = std::move(loaded);
+  return true;
+}
+
+}  // namespace quarnel

@@ -22,3 +22,10 @@ namespace quarnel {
 // A layout holding widget alone with margin pixels on every side.
 QLayout* WithMargins(QWidget* widget, int margin);
 }  // namespace quarnel
+
+#include "platform/bitmap.h"
+namespace quarnel {
+// Reads the picture file at path into picture for a dialog. When it cannot be read (missing, not a
+// picture, damaged) says why in a message box over parent, leaves picture alone and returns false.
+bool LoadPictureForDialog(QWidget* parent, const QString& path, Bitmap& picture);
+}  // namespace quarnel

@@ -1,6 +1,7 @@
 #include "ui/secret_viewer.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "payload/text_encoding.h"
 #include "picture/file_io.h"
@@ -73,7 +75,8 @@ SecretViewer::SecretViewer(QWidget* parent) : QDialog(parent) {
   form->setSpacing(0);
   form->addLayout(WithMargins(group, 3), 1);
   form->addWidget(BuildButtonRow());
-  form->addWidget(BuildStatusBar());
+  statusBar_ = BuildStatusBar();
+  form->addWidget(statusBar_);
 }
 
 QWidget* SecretViewer::BuildButtonRow() {
@@ -148,12 +151,15 @@ void SecretViewer::CopyText() {
 void SecretViewer::SaveText() {
   if (!saveDialog_.Execute(this)) return;
   const int index = std::clamp(saveDialog_.EncodingIndex, 0, static_cast<int>(TextEncoding::Utf7));
-  const std::vector<uint8_t> bytes = EncodeText(MemoText(), static_cast<TextEncoding>(index));
   try {
+    const std::vector<uint8_t> bytes = EncodeText(MemoText(), static_cast<TextEncoding>(index));
     WriteFileAtomically(ToText(saveDialog_.FileName), bytes.data(), bytes.size());
-  } catch (const FileError& e) {
+  } catch (const std::exception& e) {
     ShowMessage(QString::fromUtf8(e.what()), this);
+    return;
   }
+  statusBar_->showMessage(QStringLiteral("Текст сохранён: %1").arg(QFileInfo(saveDialog_.FileName).fileName()),
+                          10000);
 }
 
 void SecretViewer::ClearText() {

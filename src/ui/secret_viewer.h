@@ -36,7 +36,8 @@ class SecretViewer : public QDialog {
 
   // Selects the whole text and copies it to the clipboard.
   void CopyText();
-  // Saves the text in the encoding chosen in the save dialog, under exactly the chosen name.
+  // Saves the text in the encoding chosen in the save dialog, under exactly the chosen name; the status
+  // bar confirms it.
   void SaveText();
   // Empties the memo and recounts.
   void ClearText();
@@ -48,6 +49,7 @@ class SecretViewer : public QDialog {
   QStatusBar* BuildStatusBar();
 
   QPlainTextEdit* memo_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   std::array<QLabel*, 2> statusPanels_{};
   SaveTextFileDialog saveDialog_;
 };

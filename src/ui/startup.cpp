@@ -32,7 +32,8 @@ void PrepareApplication() {
   InstallSynchronize();
   LoadQtTranslations();
   ApplyStyle(LavenderClassicoStyleName);
-  QGuiApplication::setApplicationDisplayName(ToQString(ApplicationTitle));
+  // The name, not the display name: a display name set by the program is appended to every caption.
+  QCoreApplication::setApplicationName(ToQString(ApplicationTitle));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quarnel.svg")));
 }
 
