@@ -256,12 +256,12 @@ TEST_F(ExtractSecretDialogTest, SourceThatDoesNotLoadIsReportedAndKeepsThePrevio
   WriteBytes(Out("empty.jpg"), {});
   const struct {
     const char* name;
-    const char* message;  // the start of it; empty: only that it is in Russian
+    const char* message;  // the start of it
   } cases[] = {
       {"gone.jpg", "Файл «gone.jpg» не найден."},
       {"notes.txt", "Файл «notes.txt» не является изображением JPEG, PNG, GIF или BMP."},
-      {"broken.jpg", ""},
-      {"empty.jpg", ""},
+      {"broken.jpg", "Не удалось прочитать JPEG: в файле JPEG нет изображения (JPEG datastream"},
+      {"empty.jpg", "Не удалось прочитать JPEG: файл пуст"},
   };
   for (bool loadedBefore : {false, true}) {
     if (loadedBefore) Choose(PhotoPath("ladybird.jpg"));
