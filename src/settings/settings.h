@@ -21,6 +21,11 @@ extern const std::u16string HelpFileName;
 // Application title: caption of the main window and of every message box.
 extern const std::u16string ApplicationTitle;
 
+// JPEG quality of a picture with a secret: the range the user may choose and the value offered first.
+inline constexpr int MinJpegQuality = 80;
+inline constexpr int MaxJpegQuality = 100;
+inline constexpr int DefaultJpegQuality = 90;
+
 // Fixed link addresses of the main window's menu and the About box.
 struct LinkAddresses {
   const char* onlineHelp;

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -43,7 +42,6 @@ void JpegOpenDialog::Customize(QFileDialog& dialog) {
 namespace {
 
 constexpr int TextWidth = 478;  // the texts run across the whole dialog
-constexpr int ConfirmationMilliseconds = 10000;
 constexpr QSize DesignedSize(484, 695);
 constexpr int TitleBarAllowance = 30;
 constexpr int LeastPreviewHeight = 120;
@@ -86,8 +84,7 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
                                     "Вы используете ту же программу и версию."),
                      TextWidth, 36),
       3));
-  statusBar_ = BuildStatusBar();
-  form->addWidget(statusBar_);
+  statusPanels_ = MakeStatusBar(this, {150, 130, 180, 50}, 3);
   // Enter anywhere but on another button reveals; Escape closes (QDialog's own reject hides it).
   extractButton_->setDefault(true);
 }
@@ -99,19 +96,10 @@ QWidget* ExtractSecretDialog::BuildSourceGroup() {
   layout->setContentsMargins(2, 0, 2, 2);
   layout->setSpacing(0);
 
-  auto* pathRow = new QWidget(group);
-  pathRow->setObjectName(QStringLiteral("sourcePathRow"));
-  pathRow->setFixedHeight(41);
-  auto* row = new QHBoxLayout(pathRow);
-  row->setContentsMargins(0, 0, 3, 0);
-  row->setSpacing(3);
-  sourcePathEdit_ = new QLineEdit(pathRow);
-  sourcePathEdit_->setObjectName(QStringLiteral("sourcePathEdit"));
-  sourcePathEdit_->setFixedHeight(21);
-  chooseSourceButton_ = MakeButton(pathRow, "chooseSourceButton", QStringLiteral("Выбрать"), 100, 12);
-  row->addWidget(sourcePathEdit_, 1, Qt::AlignVCenter);
-  row->addWidget(chooseSourceButton_, 0, Qt::AlignVCenter);
-  layout->addLayout(WithMargins(pathRow, 3));
+  const PathRow pathRow = MakePathRow(group, "sourcePathEdit", "chooseSourceButton");
+  sourcePathEdit_ = pathRow.edit;
+  chooseSourceButton_ = pathRow.button;
+  layout->addLayout(WithMargins(pathRow.panel, 3));
 
   preview_ = new PictureView(group);
   preview_->setObjectName(QStringLiteral("preview"));
@@ -150,43 +138,11 @@ QWidget* ExtractSecretDialog::BuildPasswordRow() {
 }
 
 QWidget* ExtractSecretDialog::BuildCommandRow() {
-  auto* row = new QWidget(this);
-  row->setObjectName(QStringLiteral("commandRow"));
-  row->setFixedHeight(41);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(3, 3, 3, 3);
-  layout->setSpacing(3);
-  layout->addStretch(1);
-  extractButton_ = MakeButton(row, "extractButton", QStringLiteral("Извлечь секрет из изображения"), 230, 2);
-  closeButton_ = MakeButton(row, "closeButton", QStringLiteral("Закрыть"), 100, 4);
-  layout->addWidget(extractButton_);
-  layout->addWidget(closeButton_);
+  extractButton_ = MakeButton(this, "extractButton", QStringLiteral("Извлечь секрет из изображения"), 230, 2);
+  closeButton_ = MakeButton(this, "closeButton", QStringLiteral("Закрыть"), 100, 4);
   connect(extractButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ExtractSecret);
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
-  return row;
-}
-
-QStatusBar* ExtractSecretDialog::BuildStatusBar() {
-  auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("statusBar"));
-  bar->setSizeGripEnabled(false);
-  bar->setFixedHeight(19);
-  // Panels of fixed widths side by side; together wider than the window, so the last one is clipped.
-  auto* panels = new QWidget(bar);
-  int left = 0;
-  const std::array<int, 4> widths = {150, 130, 180, 50};
-  for (size_t i = 0; i < widths.size(); ++i) {
-    auto* panel = new QLabel(panels);
-    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    panel->setGeometry(left, 0, widths[i], 19);
-    if (i < 3) panel->setAlignment(Qt::AlignCenter);
-    left += widths[i];
-    statusPanels_[i] = panel;
-  }
-  panels->setMinimumSize(0, 19);
-  bar->addWidget(panels, 1);
-  return bar;
+  return MakeCommandRow(this, "commandRow", {extractButton_, closeButton_});
 }
 
 void ExtractSecretDialog::showEvent(QShowEvent* event) {
@@ -213,8 +169,7 @@ void ExtractSecretDialog::FitScreen() {
 const Bitmap& ExtractSecretDialog::Picture() const { return preview_->Picture(); }
 
 QString ExtractSecretDialog::PanelText(int index) const {
-  if (index < 0 || index >= static_cast<int>(statusPanels_.size())) return {};
-  return statusPanels_[static_cast<size_t>(index)]->text();
+  return index >= 0 && index < statusPanels_->Count() ? statusPanels_->Text(index) : QString();
 }
 
 void ExtractSecretDialog::ChooseSourcePicture() {
@@ -222,22 +177,11 @@ void ExtractSecretDialog::ChooseSourcePicture() {
   sourcePathEdit_->setText(pictureDialog_.FileName);
   // A file that does not load is reported; the previous picture stays shown and in use.
   Bitmap loaded;
-  if (!LoadPictureForDialog(this, pictureDialog_.FileName, loaded)) return;
+  if (!LoadChosenPicture(this, pictureDialog_.FileName, loaded)) return;
   preview_->SetPicture(std::move(loaded));
-  ShowPictureFacts(preview_->Picture());
   RevealCarrier->LoadBitmap(preview_->Picture());
+  ShowCapacity(*statusPanels_, RevealCarrier->Width, RevealCarrier->Height, RevealCarrier->Capacity);
   sourceChosen_ = true;
-}
-
-void ExtractSecretDialog::ShowPictureFacts(const Bitmap& picture) {
-  const int32_t width = picture.Width();
-  const int32_t height = picture.Height();
-  statusPanels_[0]->setText(QStringLiteral("Изображение: ") + ToQString(IntToText(width)) + QLatin1Char('x') +
-                            ToQString(IntToText(height)));
-  statusPanels_[1]->setText(QStringLiteral("Пикселей: ") +
-                            ToQString(GroupedNumberText(static_cast<int64_t>(width) * height)));
-  statusPanels_[2]->setText(QStringLiteral("Размер контейнера: ") +
-                            ToQString(GroupedNumberText(JPEG_STEG::CapacityOf(width, height))));
 }
 
 void ExtractSecretDialog::ShowPassword(bool shown) {
@@ -273,9 +217,8 @@ void ExtractSecretDialog::SaveRevealedFile(const RevealResult& result) {
   revealedFileDialog_.FileName = ToQString(result.proposedName);
   if (!revealedFileDialog_.Execute(this)) return;
   WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
-  statusBar_->showMessage(
-      QStringLiteral("Файл сохранён: %1").arg(QFileInfo(revealedFileDialog_.FileName).fileName()),
-      ConfirmationMilliseconds);
+  ConfirmInStatusBar(*statusPanels_,
+                     QStringLiteral("Файл сохранён: %1").arg(QFileInfo(revealedFileDialog_.FileName).fileName()));
 }
 
 }  // namespace quarnel

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 
 #include "platform/bitmap.h"
 #include "platform/qt/dialogs.h"
@@ -11,11 +10,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 
 namespace quarnel {
 
 class PictureView;
+class StatusPanels;
 struct RevealResult;
 
 // The picture-open dialog for JPEG files; the patterns match names in any letter case.
@@ -64,8 +63,6 @@ class ExtractSecretDialog : public QDialog {
   QWidget* BuildSourceGroup();
   QWidget* BuildPasswordRow();
   QWidget* BuildCommandRow();
-  QStatusBar* BuildStatusBar();
-  void ShowPictureFacts(const Bitmap& picture);
   // Throws FileError when the file cannot be written.
   void SaveRevealedFile(const RevealResult& result);
 
@@ -78,8 +75,7 @@ class ExtractSecretDialog : public QDialog {
   QPushButton* noPasswordButton_ = nullptr;
   QPushButton* extractButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
-  QStatusBar* statusBar_ = nullptr;
-  std::array<QLabel*, 4> statusPanels_{};  // left to right
+  StatusPanels* statusPanels_ = nullptr;
   JpegOpenDialog pictureDialog_;
   SaveDialog revealedFileDialog_;
   bool sourceChosen_ = false;

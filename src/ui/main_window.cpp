@@ -19,11 +19,11 @@
 #include "platform/qt/shell.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/form_parts.h"
 #include "ui/image_list.h"
 #include "ui/program.h"
-#include "ui/unit2.h"
 
 namespace quarnel {
 
@@ -115,22 +115,9 @@ QWidget* MainWindow::BuildButtonStrip() {
 }
 
 void MainWindow::BuildStatusBar() {
-  auto* status = new QStatusBar(this);
-  status->setObjectName(QStringLiteral("statusBar"));
-  status->setSizeGripEnabled(false);
-  status->setFixedHeight(19);
-  // Panels of fixed widths side by side; together wider than the window, so the last one is clipped.
-  auto* panels = new QWidget(status);
-  int left = 0;
-  for (int width : {200, 200, 50}) {
-    auto* panel = new QLabel(panels);
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    panel->setGeometry(left, 0, width, 19);
-    left += width;
-  }
-  panels->setMinimumSize(0, 19);
-  status->addWidget(panels, 1);
-  setStatusBar(status);
+  // Three panels, wider together than the window: the last one is clipped.
+  StatusPanels* panels = MakeStatusBar(this, {200, 200, 50}, 0);
+  setStatusBar(qobject_cast<QStatusBar*>(panels->parentWidget()));
 }
 
 void MainWindow::BuildMenu() {
@@ -179,7 +166,7 @@ void MainWindow::AddLink(QMenu* menu, const char* name, const QString& caption, 
   connect(action, &QAction::triggered, this, [this, address] { OpenDocument(QString::fromUtf8(address), this); });
 }
 
-void MainWindow::ShowAddSecretDialog() { ShowModeless(Form2); }
+void MainWindow::ShowAddSecretDialog() { ShowModeless(TheAddSecretDialog); }
 
 void MainWindow::ShowExtractSecretDialog() { ShowModeless(TheExtractSecretDialog); }
 

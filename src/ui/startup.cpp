@@ -16,11 +16,11 @@
 #include "platform/qt/style.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/main_window.h"
+#include "ui/progress_dialog.h"
 #include "ui/secret_viewer.h"
-#include "ui/unit2.h"
-#include "ui/unit4.h"
 
 namespace quarnel {
 
@@ -40,9 +40,9 @@ void PrepareApplication() {
 void CreateWindows() {
   // The main window first: it creates the program-wide objects, and it owns the others.
   TheMainWindow = new MainWindow;
-  Form2 = new TForm2(TheMainWindow);
+  TheAddSecretDialog = new AddSecretDialog(TheMainWindow);
   TheExtractSecretDialog = new ExtractSecretDialog(TheMainWindow);
-  Form4 = new TForm4(TheMainWindow);
+  TheProgressDialog = new ProgressDialog(TheMainWindow);
   TheSecretViewer = new SecretViewer(TheMainWindow);
   TheAboutBox = new AboutBox(TheMainWindow);
   TheMainWindow->show();
@@ -51,9 +51,9 @@ void CreateWindows() {
 void DestroyWindows() {
   delete TheMainWindow;  // takes the other windows with it
   TheMainWindow = nullptr;
-  Form2 = nullptr;
+  TheAddSecretDialog = nullptr;
   TheExtractSecretDialog = nullptr;
-  Form4 = nullptr;
+  TheProgressDialog = nullptr;
   TheSecretViewer = nullptr;
   TheAboutBox = nullptr;
 }
@@ -61,10 +61,13 @@ void DestroyWindows() {
 void ScheduleScreenshots(const QString& folder) {
   QTimer::singleShot(300, TheMainWindow, [folder] {
     QDir().mkpath(folder);
-    // Form2 and Form4 are pictured at work by the window tests (ScreenshotsWhenAsked): showing Form4
-    // here would start an embedding run on an empty carrier.
+    // The add-secret and progress dialogs are pictured at work by the window tests: showing the progress
+    // dialog here would start an embedding run on an empty carrier.
     const std::pair<QWidget*, const char*> windows[] = {
-        {TheMainWindow, "form1"}, {TheExtractSecretDialog, "form3"}, {TheSecretViewer, "form5"}, {TheAboutBox, "about"},
+        {TheMainWindow, "form1"},
+        {TheExtractSecretDialog, "form3"},
+        {TheSecretViewer, "form5"},
+        {TheAboutBox, "about"},
     };
     for (const auto& [window, name] : windows) {
       window->show();

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -167,7 +168,8 @@ TEST_F(ExtractSecretDialogTest, LayoutCaptionsGlyphsAndStartingState) {
   EXPECT_EQ(commandRow->height(), 41);
   EXPECT_EQ(PasswordEdit()->geometry(), QRect(72, 12, 145, 21));
   EXPECT_LT(Button("extractButton")->x(), Button("closeButton")->x());
-  EXPECT_EQ(Button("closeButton")->geometry().right(), commandRow->width() - 4);
+  EXPECT_EQ(Button("closeButton")->geometry().right(),
+            commandRow->width() - 1 - commandRow->layout()->contentsMargins().right());
   EXPECT_GT(Preview()->height(), 200);
   // Every word of the guidance stays visible.
   for (QLabel* text : {Label("guide"), Label("passwordAdvice"), Label("errorAdvice")})
@@ -258,8 +260,8 @@ TEST_F(ExtractSecretDialogTest, SourceThatDoesNotLoadIsReportedAndKeepsThePrevio
     const char* name;
     const char* message;  // the start of it
   } cases[] = {
-      {"gone.jpg", "Файл «gone.jpg» не найден."},
-      {"notes.txt", "Файл «notes.txt» не является изображением JPEG, PNG, GIF или BMP."},
+      {"gone.jpg", "Файл изображения не найден!"},
+      {"notes.txt", "Формат файла не поддерживается: выберите изображение JPEG, PNG, GIF или BMP."},
       {"broken.jpg", "Не удалось прочитать JPEG: в файле JPEG нет изображения (JPEG datastream"},
       {"empty.jpg", "Не удалось прочитать JPEG: файл пуст"},
   };

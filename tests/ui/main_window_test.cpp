@@ -14,12 +14,12 @@
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/program.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/main_window.h"
+#include "ui/progress_dialog.h"
 #include "ui/secret_viewer.h"
-#include "ui/unit2.h"
-#include "ui/unit4.h"
 #include "ui_fixture.h"
 #include "widget_lookup.h"
 
@@ -39,16 +39,17 @@ TEST_F(MainWindowTest, WindowsAreCreatedInOrderAndOnlyTheMainWindowIsVisible) {
   QStringList order;
   for (QObject* child : TheMainWindow->children())
     if (auto* window = qobject_cast<QDialog*>(child)) order << window->objectName();
-  EXPECT_EQ(order, (QStringList{"Form2", "extractSecretDialog", "Form4", "secretViewer", "aboutBox"}));
+  EXPECT_EQ(order, (QStringList{"addSecretDialog", "extractSecretDialog", "progressDialog", "secretViewer", "aboutBox"}));
   EXPECT_TRUE(TheMainWindow->isVisible());
   for (QWidget* other :
-       std::initializer_list<QWidget*>{Form2, TheExtractSecretDialog, Form4, TheSecretViewer, TheAboutBox})
+       std::initializer_list<QWidget*>{TheAddSecretDialog, TheExtractSecretDialog, TheProgressDialog,
+                                       TheSecretViewer, TheAboutBox})
     EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
 
   EXPECT_EQ(TheMainWindow->windowTitle(), "Quarnel");
-  EXPECT_EQ(Form2->windowTitle(), "Добавление секрета");
+  EXPECT_EQ(TheAddSecretDialog->windowTitle(), "Добавление секрета");
   EXPECT_EQ(TheExtractSecretDialog->windowTitle(), "Извлечение секрета");
-  EXPECT_EQ(Form4->windowTitle(), "Добавление секрета");
+  EXPECT_EQ(TheProgressDialog->windowTitle(), "Добавление секрета");
   EXPECT_EQ(TheSecretViewer->windowTitle(), "Секрет");
   EXPECT_EQ(TheAboutBox->windowTitle(), "О программе");
 }
@@ -168,25 +169,25 @@ TEST_F(MainWindowTest, HelpAndLinksSayWhenNothingCanOpenThem) {
 }
 
 TEST_F(MainWindowTest, AddSecretTwiceLeavesOneVisibleDialogWithItsContents) {
-  TForm2* first = Form2;
-  auto* marker = new QLabel("kept", Form2);
+  AddSecretDialog* first = TheAddSecretDialog;
+  auto* marker = new QLabel("kept", TheAddSecretDialog);
   marker->setObjectName("Marker");
   Button("addSecretButton")->click();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
   Action("addSecretAction")->trigger();
-  EXPECT_TRUE(Form2->isVisible());
-  EXPECT_EQ(Form2, first);
-  EXPECT_EQ(TheMainWindow->findChildren<TForm2*>().size(), 1);
-  EXPECT_NE(Form2->findChild<QLabel*>("Marker"), nullptr);
-  EXPECT_FALSE(Form2->isModal());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
+  EXPECT_EQ(TheAddSecretDialog, first);
+  EXPECT_EQ(TheMainWindow->findChildren<AddSecretDialog*>().size(), 1);
+  EXPECT_NE(TheAddSecretDialog->findChild<QLabel*>("Marker"), nullptr);
+  EXPECT_FALSE(TheAddSecretDialog->isModal());
 }
 
 TEST_F(MainWindowTest, AddAndExtractDialogsCanBeOpenTogether) {
   Button("addSecretButton")->click();
   Button("extractSecretButton")->click();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(TheAddSecretDialog->isVisible());
   EXPECT_TRUE(TheExtractSecretDialog->isVisible());
-  Form2->hide();
+  TheAddSecretDialog->hide();
   Action("extractSecretAction")->trigger();
   EXPECT_TRUE(TheExtractSecretDialog->isVisible());
   EXPECT_EQ(TheMainWindow->findChildren<ExtractSecretDialog*>().size(), 1);

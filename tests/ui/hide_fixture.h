@@ -3,6 +3,9 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -13,7 +16,7 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "ui/program.h"
-#include "ui/unit4.h"
+#include "ui/progress_dialog.h"
 #include "ui_fixture.h"
 
 namespace quarnel {
@@ -40,6 +43,17 @@ class HideWindowsTest : public WindowsTest {
     WaitForFinishingWorker();
     WindowsTest::TearDown();
   }
+
+  // The child of window with that object name; fails the test when there is none.
+  template <class W>
+  static W* Child(const QObject* window, const char* name) {
+    W* child = window->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  static QProgressBar* ProgressBar() { return Child<QProgressBar>(TheProgressDialog, "progressBar"); }
+  static QLabel* IterationText() { return Child<QLabel>(TheProgressDialog, "iterationText"); }
+  static QPushButton* CancelButton() { return Child<QPushButton>(TheProgressDialog, "cancelButton"); }
 
   // Shows the dialog modally; a guard ends the loop when nothing closes it in time.
   int RunModal(QDialog& dialog) {
