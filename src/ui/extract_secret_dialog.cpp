@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -142,7 +143,9 @@ QWidget* ExtractSecretDialog::BuildCommandRow() {
   closeButton_ = MakeButton(this, "closeButton", QStringLiteral("Закрыть"), 100, 4);
   connect(extractButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ExtractSecret);
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
-  return MakeCommandRow(this, "commandRow", {extractButton_, closeButton_});
+  QWidget* row = MakeCommandRow(this, "commandRow", {extractButton_, closeButton_});
+  row->layout()->setContentsMargins(3, 3, 3, 3);  // the buttons keep off the window's edge as the rows above do
+  return row;
 }
 
 void ExtractSecretDialog::showEvent(QShowEvent* event) {

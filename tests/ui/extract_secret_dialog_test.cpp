@@ -442,6 +442,8 @@ TEST_F(ExtractSecretDialogTest, Screenshot) {
   const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR not set";
   Choose(PhotoPath("ladybird.jpg"));
+  // The path as a user would see it, not the checkout's test folder.
+  PathEdit()->setText(QStringLiteral("/home/anna/Изображения/ladybird.jpg"));
   Dialog()->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(QDir().mkpath(folder));
