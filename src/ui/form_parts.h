@@ -81,7 +81,6 @@ QLayout* WithMargins(QWidget* widget, int margin);
 }  // namespace quarnel
 
 namespace quarnel {
-class StatusPanels;
 // Shows text for ten seconds in the status bar that holds panels, in the panels' place.
 void ConfirmInStatusBar(StatusPanels& panels, const QString& text);
 }  // namespace quarnel

@@ -242,6 +242,18 @@ TEST_F(PlatformTest, MessageBoxIsCentredOnTheWindowThatRaisedIt) {
   ShowMessage("Файл сохранён", &raiser);
   EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
       << centre.x() << "," << centre.y();
+
+  // Without a parent (the application's last net for errors): on the window the user is working in.
+  raiser.activateWindow();
+  ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == &raiser; }, 2000));
+  centre = {};
+  WhenShown<QMessageBox>([&](QMessageBox& box) {
+    centre = box.frameGeometry().center();
+    box.button(QMessageBox::Ok)->click();
+  });
+  ShowMessage("Не удалось прочитать файл");
+  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
+      << centre.x() << "," << centre.y();
 }
 
 // Qt's own guess of a file's type opens the file; /proc/kmsg then blocks the program for good. The list
