@@ -11,12 +11,14 @@
 #include <cstring>
 #include <random>
 
+#include "picture/error_text.h"
+
 namespace quarnel {
 
 namespace {
 
 std::string Reason(const std::string& what, const std::string& path, int err) {
-  return what + " \"" + path + "\": " + std::strerror(err);
+  return what + " \"" + path + "\": " + SystemErrorText(err);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 
 #include "picture/codec.h"
+#include "picture/error_text.h"
 #include "picture/picture_readers.h"
 
 namespace quarnel {
@@ -39,7 +40,7 @@ using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 [[noreturn]] void GifFailure(int error) {
   const char* text = GifErrorString(error);
-  throw PictureError(std::string("Не удалось прочитать GIF: ") + (text ? text : "unknown error"));
+  throw PictureError("Не удалось прочитать GIF: " + GifErrorText(error, text ? text : ""));
 }
 
 [[noreturn]] void GifFailure(const char* text) {

@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "picture/codec.h"
+#include "picture/error_text.h"
 
 namespace quarnel {
 namespace {
@@ -115,11 +116,11 @@ void LimitScans(j_common_ptr cinfo) {
 }
 
 std::string ReadFailure(const char* libraryText) {
-  return std::string("Не удалось прочитать JPEG: ") + libraryText;
+  return "Не удалось прочитать JPEG: " + JpegErrorText(libraryText);
 }
 
 std::string WriteFailure(const char* libraryText) {
-  return std::string("Не удалось записать JPEG: ") + libraryText;
+  return "Не удалось записать JPEG: " + JpegErrorText(libraryText);
 }
 
 }  // namespace

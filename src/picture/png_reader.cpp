@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "picture/codec.h"
+#include "picture/error_text.h"
 #include "picture/picture_readers.h"
 
 namespace quarnel {
@@ -71,7 +72,7 @@ void ReadPngPicture(const uint8_t* data, size_t size, Bitmap& picture) {
   png_structp png = handles->png;
   png_infop info = handles->info;
 
-  if (setjmp(png_jmpbuf(png))) throw PictureError(std::string("Не удалось прочитать PNG: ") + source.message);
+  if (setjmp(png_jmpbuf(png))) throw PictureError("Не удалось прочитать PNG: " + PngErrorText(source.message));
 
   png_set_read_fn(png, &source, PngRead);
   png_read_info(png, info);

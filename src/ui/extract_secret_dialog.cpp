@@ -2,14 +2,18 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "payload/reveal_command.h"
@@ -41,6 +45,9 @@ void JpegOpenDialog::Customize(QFileDialog& dialog) {
 namespace {
 
 constexpr int TextWidth = 478;  // the texts run across the whole dialog
+constexpr QSize DesignedSize(484, 695);
+constexpr int TitleBarAllowance = 30;
+constexpr int LeastPreviewHeight = 120;
 
 }  // namespace
 
@@ -48,17 +55,17 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("extractSecretDialog"));
   setWindowTitle(QStringLiteral("Извлечение секрета"));
   setFont(FormFont());
-  setFixedSize(484, 695);
+  resize(DesignedSize);
 
   auto* form = new QVBoxLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
-  auto* banner = new QLabel(this);
-  banner->setObjectName(QStringLiteral("banner"));
-  banner->setFixedHeight(137);
-  banner->setAlignment(Qt::AlignCenter);
-  banner->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
-  form->addWidget(banner);
+  banner_ = new QLabel(this);
+  banner_->setObjectName(QStringLiteral("banner"));
+  banner_->setFixedHeight(137);
+  banner_->setAlignment(Qt::AlignCenter);
+  banner_->setPixmap(RenderSvg(QStringLiteral(":/pictures/form3_top.svg"), QSize(484, 137)));
+  form->addWidget(banner_);
   form->addLayout(WithMargins(
       MakeStaticText(this, "guide",
                      QStringLiteral("Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что был "
@@ -80,7 +87,9 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
                                     "Вы используете ту же программу и версию."),
                      TextWidth, 36),
       3));
-  form->addWidget(BuildStatusBar());
+  statusPanels_ = MakeStatusBar(this, {150, 130, 180, 50}, 3);
+  // Enter anywhere but on another button reveals; Escape closes (QDialog's own reject hides it).
+  extractButton_->setDefault(true);
 }
 
 QWidget* ExtractSecretDialog::BuildSourceGroup() {
@@ -90,22 +99,14 @@ QWidget* ExtractSecretDialog::BuildSourceGroup() {
   layout->setContentsMargins(2, 0, 2, 2);
   layout->setSpacing(0);
 
-  auto* pathRow = new QWidget(group);
-  pathRow->setObjectName(QStringLiteral("sourcePathRow"));
-  pathRow->setFixedHeight(41);
-  auto* row = new QHBoxLayout(pathRow);
-  row->setContentsMargins(0, 0, 3, 0);
-  row->setSpacing(3);
-  sourcePathEdit_ = new QLineEdit(pathRow);
-  sourcePathEdit_->setObjectName(QStringLiteral("sourcePathEdit"));
-  sourcePathEdit_->setFixedHeight(21);
-  chooseSourceButton_ = MakeButton(pathRow, "chooseSourceButton", QStringLiteral("Выбрать"), 100, 12);
-  row->addWidget(sourcePathEdit_, 1, Qt::AlignVCenter);
-  row->addWidget(chooseSourceButton_, 0, Qt::AlignVCenter);
-  layout->addLayout(WithMargins(pathRow, 3));
+  const PathRow pathRow = MakePathRow(group, "sourcePathEdit", "chooseSourceButton");
+  sourcePathEdit_ = pathRow.edit;
+  chooseSourceButton_ = pathRow.button;
+  layout->addLayout(WithMargins(pathRow.panel, 3));
 
   preview_ = new PictureView(group);
   preview_->setObjectName(QStringLiteral("preview"));
+  preview_->setMinimumHeight(LeastPreviewHeight);
   layout->addWidget(preview_, 1);
   connect(chooseSourceButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ChooseSourcePicture);
   AcceptPictureDrops({preview_, sourcePathEdit_}, PictureKind::JpegOnly,
@@ -142,50 +143,40 @@ QWidget* ExtractSecretDialog::BuildPasswordRow() {
 }
 
 QWidget* ExtractSecretDialog::BuildCommandRow() {
-  auto* row = new QWidget(this);
-  row->setObjectName(QStringLiteral("commandRow"));
-  row->setFixedHeight(41);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(3, 3, 3, 3);
-  layout->setSpacing(3);
-  layout->addStretch(1);
-  extractButton_ = MakeButton(row, "extractButton", QStringLiteral("Извлечь секрет из изображения"), 230, 2);
-  closeButton_ = MakeButton(row, "closeButton", QStringLiteral("Закрыть"), 100, 4);
-  layout->addWidget(extractButton_);
-  layout->addWidget(closeButton_);
+  extractButton_ = MakeButton(this, "extractButton", QStringLiteral("Извлечь секрет из изображения"), 230, 2);
+  closeButton_ = MakeButton(this, "closeButton", QStringLiteral("Закрыть"), 100, 4);
   connect(extractButton_, &QPushButton::clicked, this, &ExtractSecretDialog::ExtractSecret);
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
+  QWidget* row = MakeCommandRow(this, "commandRow", {extractButton_, closeButton_});
+  row->layout()->setContentsMargins(3, 3, 3, 3);  // the buttons keep off the window's edge as the rows above do
   return row;
 }
 
-QStatusBar* ExtractSecretDialog::BuildStatusBar() {
-  auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("statusBar"));
-  bar->setSizeGripEnabled(false);
-  bar->setFixedHeight(19);
-  // Panels of fixed widths side by side; together wider than the window, so the last one is clipped.
-  auto* panels = new QWidget(bar);
-  int left = 0;
-  const std::array<int, 4> widths = {150, 130, 180, 50};
-  for (size_t i = 0; i < widths.size(); ++i) {
-    auto* panel = new QLabel(panels);
-    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    panel->setGeometry(left, 0, widths[i], 19);
-    if (i < 3) panel->setAlignment(Qt::AlignCenter);
-    left += widths[i];
-    statusPanels_[i] = panel;
+void ExtractSecretDialog::showEvent(QShowEvent* event) {
+  if (!fitted_) FitScreen();
+  fitted_ = true;
+  QDialog::showEvent(event);
+}
+
+void ExtractSecretDialog::FitScreen() {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return;
+  const int room = shownOn->availableGeometry().height() - TitleBarAllowance;
+  // The preview gives way first, down to its least height; then the banner goes.
+  banner_->show();
+  layout()->activate();
+  if (minimumSizeHint().height() > room) {
+    banner_->hide();
+    layout()->activate();
   }
-  panels->setMinimumSize(0, 19);
-  bar->addWidget(panels, 1);
-  return bar;
+  setMinimumSize(minimumSizeHint());
+  resize(DesignedSize.width(), std::clamp(room, minimumHeight(), DesignedSize.height()));
 }
 
 const Bitmap& ExtractSecretDialog::Picture() const { return preview_->Picture(); }
 
 QString ExtractSecretDialog::PanelText(int index) const {
-  if (index < 0 || index >= static_cast<int>(statusPanels_.size())) return {};
-  return statusPanels_[static_cast<size_t>(index)]->text();
+  return index >= 0 && index < statusPanels_->Count() ? statusPanels_->Text(index) : QString();
 }
 
 void ExtractSecretDialog::ChooseSourcePicture() {
@@ -194,24 +185,13 @@ void ExtractSecretDialog::ChooseSourcePicture() {
 
 void ExtractSecretDialog::LoadSourcePicture(const QString& path) {
   sourcePathEdit_->setText(path);
-  // Into a temporary first: a file the codec cannot read throws and must leave the shown picture alone.
+  // A file that does not load is reported; the previous picture stays shown and in use.
   Bitmap loaded;
-  if (LoadPictureFile(loaded, ToText(path))) preview_->SetPicture(std::move(loaded));
-  // A missing file or an unknown extension loads nothing: the previous picture is shown and used again.
-  ShowPictureFacts(preview_->Picture());
+  if (!LoadChosenPicture(this, path, loaded)) return;
+  preview_->SetPicture(std::move(loaded));
   RevealCarrier->LoadBitmap(preview_->Picture());
+  ShowCapacity(*statusPanels_, RevealCarrier->Width, RevealCarrier->Height, RevealCarrier->Capacity);
   sourceChosen_ = true;
-}
-
-void ExtractSecretDialog::ShowPictureFacts(const Bitmap& picture) {
-  const int32_t width = picture.Width();
-  const int32_t height = picture.Height();
-  statusPanels_[0]->setText(QStringLiteral("Изображение: ") + ToQString(IntToText(width)) + QLatin1Char('x') +
-                            ToQString(IntToText(height)));
-  statusPanels_[1]->setText(QStringLiteral("Пикселей: ") +
-                            ToQString(GroupedNumberText(static_cast<int64_t>(width) * height)));
-  statusPanels_[2]->setText(QStringLiteral("Размер контейнера: ") +
-                            ToQString(GroupedNumberText(JPEG_STEG::CapacityOf(width, height))));
 }
 
 void ExtractSecretDialog::ShowPassword(bool shown) {
@@ -221,28 +201,34 @@ void ExtractSecretDialog::ShowPassword(bool shown) {
 void ExtractSecretDialog::ClearPassword() { passwordEdit_->clear(); }
 
 void ExtractSecretDialog::ExtractSecret() {
-  const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
-                                           KeyInUse().path, *MainKeyFile, *MainCryptor);
-  switch (result.kind) {
-    case RevealResult::Refused:
-      ShowMessage(ToQString(result.message), this);
-      return;
-    case RevealResult::TextSecret:
-      TheSecretViewer->SetMemoText(result.text);
-      ShowModal(*TheSecretViewer);
-      return;
-    case RevealResult::FileSecret:
-      // The name comes from the picture: it is only proposed, already without any folder part, and the
-      // dialog asks before it replaces a file.
-      revealedFileDialog_.FileName = ToQString(result.proposedName);
-      if (!revealedFileDialog_.Execute(this)) return;
-      try {
-        WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
-      } catch (const FileError& e) {
-        ShowMessage(QString::fromUtf8(e.what()), this);
-      }
-      return;
+  try {
+    const RevealResult result = RevealSecret(sourceChosen_, *RevealCarrier, ToText(passwordEdit_->text()),
+                                             KeyInUse().path, *MainKeyFile, *MainCryptor);
+    switch (result.kind) {
+      case RevealResult::Refused:
+        ShowMessage(ToQString(result.message), this);
+        return;
+      case RevealResult::TextSecret:
+        TheSecretViewer->SetMemoText(result.text);
+        ShowModal(*TheSecretViewer);
+        return;
+      case RevealResult::FileSecret:
+        SaveRevealedFile(result);
+        return;
+    }
+  } catch (const std::exception& e) {
+    ShowMessage(QString::fromUtf8(e.what()), this);
   }
+}
+
+void ExtractSecretDialog::SaveRevealedFile(const RevealResult& result) {
+  // The name comes from the picture: it is only proposed, already without any folder part, and the
+  // dialog asks before it replaces a file.
+  revealedFileDialog_.FileName = ToQString(result.proposedName);
+  if (!revealedFileDialog_.Execute(this)) return;
+  WriteRevealedFile(ToText(revealedFileDialog_.FileName), result.data);
+  ConfirmInStatusBar(*statusPanels_,
+                     QStringLiteral("Файл сохранён: %1").arg(QFileInfo(revealedFileDialog_.FileName).fileName()));
 }
 
 }  // namespace quarnel

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 
 #include "platform/bitmap.h"
 #include "platform/qt/dialogs.h"
@@ -11,11 +10,12 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 
 namespace quarnel {
 
 class PictureView;
+class StatusPanels;
+struct RevealResult;
 
 // The picture-open dialog for JPEG files; the patterns match names in any letter case.
 class JpegOpenDialog : public OpenPictureDialog {
@@ -41,8 +41,8 @@ class ExtractSecretDialog : public QDialog {
   JpegOpenDialog& PictureDialog() { return pictureDialog_; }
   SaveDialog& RevealedFileDialog() { return revealedFileDialog_; }
 
-  // Chooses a JPEG, shows it with its size and capacity and makes it RevealCarrier's picture. A file the
-  // codec cannot read throws PictureError after the path box took the path; nothing else changes then.
+  // Chooses a JPEG, shows it with its size and capacity and makes it RevealCarrier's picture. A file that
+  // does not load is reported; the path box takes its path, nothing else changes.
   void ChooseSourcePicture();
   // The same for a picture given by path (a drop, the command line); the path must be a JPEG's.
   void LoadSourcePicture(const QString& path);
@@ -50,16 +50,25 @@ class ExtractSecretDialog : public QDialog {
   void ShowPassword(bool shown);
   // Empties the password box (the no-password phrase keys the cipher then).
   void ClearPassword();
-  // The reveal command: a text goes to the secret viewer, shown modally; a file is saved where the user says.
+  // The reveal command: a text goes to the secret viewer, shown modally; a file is saved where the user
+  // says, and the status bar confirms it.
   void ExtractSecret();
 
+ protected:
+  // The first showing fits the dialog to its screen.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // At most the designed size, at most the screen's height less a title bar; the preview shrinks first,
+  // then the banner is left out.
+  void FitScreen();
   QWidget* BuildSourceGroup();
   QWidget* BuildPasswordRow();
   QWidget* BuildCommandRow();
-  QStatusBar* BuildStatusBar();
-  void ShowPictureFacts(const Bitmap& picture);
+  // Throws FileError when the file cannot be written.
+  void SaveRevealedFile(const RevealResult& result);
 
+  QLabel* banner_ = nullptr;
   QLineEdit* sourcePathEdit_ = nullptr;
   QPushButton* chooseSourceButton_ = nullptr;
   PictureView* preview_ = nullptr;
@@ -68,10 +77,11 @@ class ExtractSecretDialog : public QDialog {
   QPushButton* noPasswordButton_ = nullptr;
   QPushButton* extractButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
-  std::array<QLabel*, 4> statusPanels_{};  // left to right
+  StatusPanels* statusPanels_ = nullptr;
   JpegOpenDialog pictureDialog_;
   SaveDialog revealedFileDialog_;
   bool sourceChosen_ = false;
+  bool fitted_ = false;
 };
 
 extern ExtractSecretDialog* TheExtractSecretDialog;

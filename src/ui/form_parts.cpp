@@ -221,3 +221,13 @@ QLayout* WithMargins(QWidget* widget, int margin) {
 }
 
 }  // namespace quarnel
+
+
+namespace quarnel {
+
+void ConfirmInStatusBar(StatusPanels& panels, const QString& text) {
+  constexpr int ShownMilliseconds = 10000;
+  if (auto* bar = qobject_cast<QStatusBar*>(panels.parentWidget())) bar->showMessage(text, ShownMilliseconds);
+}
+
+}  // namespace quarnel

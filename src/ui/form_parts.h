@@ -99,3 +99,8 @@ namespace quarnel {
 // A layout holding widget alone with margin pixels on every side.
 QLayout* WithMargins(QWidget* widget, int margin);
 }  // namespace quarnel
+
+namespace quarnel {
+// Shows text for ten seconds in the status bar that holds panels, in the panels' place.
+void ConfirmInStatusBar(StatusPanels& panels, const QString& text);
+}  // namespace quarnel

@@ -19,6 +19,7 @@
 #include "platform/qt/shell.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/file_drops.h"
 #include "ui/form_parts.h"
@@ -26,7 +27,6 @@
 #include "ui/key_in_use.h"
 #include "ui/open_file.h"
 #include "ui/program.h"
-#include "ui/add_secret_dialog.h"
 
 namespace quarnel {
 
@@ -120,26 +120,11 @@ QWidget* MainWindow::BuildButtonStrip() {
 }
 
 void MainWindow::BuildStatusBar() {
-  auto* status = new QStatusBar(this);
-  status->setObjectName(QStringLiteral("statusBar"));
-  status->setSizeGripEnabled(false);
-  status->setFixedHeight(19);
-  // Panels of fixed widths side by side; together wider than the window, so the last one is clipped.
-  auto* panels = new QWidget(status);
-  int left = 0;
-  for (int width : {200, 200, 50}) {
-    auto* panel = new QLabel(panels);
-    if (!keyPanel_) {
-      keyPanel_ = panel;
-      keyPanel_->setObjectName(QStringLiteral("keyPanel"));
-    }
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    panel->setGeometry(left, 0, width, 19);
-    left += width;
-  }
-  panels->setMinimumSize(0, 19);
-  status->addWidget(panels, 1);
-  setStatusBar(status);
+  // Three panels, wider together than the window: the last one is clipped.
+  StatusPanels* panels = MakeStatusBar(this, {200, 200, 50}, 0);
+  setStatusBar(qobject_cast<QStatusBar*>(panels->parentWidget()));
+  keyPanel_ = panels->Panel(0);
+  keyPanel_->setObjectName(QStringLiteral("keyPanel"));
 }
 
 void MainWindow::BuildMenu() {

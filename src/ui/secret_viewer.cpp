@@ -1,16 +1,17 @@
 #include "ui/secret_viewer.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "payload/text_encoding.h"
 #include "picture/file_io.h"
@@ -73,7 +74,7 @@ SecretViewer::SecretViewer(QWidget* parent) : QDialog(parent) {
   form->setSpacing(0);
   form->addLayout(WithMargins(group, 3), 1);
   form->addWidget(BuildButtonRow());
-  form->addWidget(BuildStatusBar());
+  statusPanels_ = MakeStatusBar(this, {200, 50}, 1);
 }
 
 QWidget* SecretViewer::BuildButtonRow() {
@@ -105,28 +106,6 @@ QWidget* SecretViewer::BuildButtonRow() {
   return row;
 }
 
-QStatusBar* SecretViewer::BuildStatusBar() {
-  auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("statusBar"));
-  bar->setSizeGripEnabled(false);
-  bar->setFixedHeight(19);
-  auto* panels = new QWidget(bar);
-  int left = 0;
-  const std::array<int, 2> widths = {200, 50};
-  for (size_t i = 0; i < widths.size(); ++i) {
-    auto* label = new QLabel(panels);
-    label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setGeometry(left, 0, widths[i], 19);
-    if (i == 0) label->setAlignment(Qt::AlignCenter);
-    left += widths[i];
-    statusPanels_[i] = label;
-  }
-  panels->setMinimumSize(0, 19);
-  bar->addWidget(panels, 1);
-  return bar;
-}
-
 Text SecretViewer::MemoText() const {
   // The raw text: toPlainText would also turn non-breaking spaces into plain ones.
   return CrLfTextFromMemo(memo_->document()->toRawText());
@@ -135,8 +114,7 @@ Text SecretViewer::MemoText() const {
 void SecretViewer::SetMemoText(const Text& text) { memo_->setPlainText(MemoTextFromCrLf(text)); }
 
 QString SecretViewer::PanelText(int index) const {
-  if (index < 0 || index >= static_cast<int>(statusPanels_.size())) return {};
-  return statusPanels_[static_cast<size_t>(index)]->text();
+  return index >= 0 && index < statusPanels_->Count() ? statusPanels_->Text(index) : QString();
 }
 
 void SecretViewer::CopyText() {
@@ -148,12 +126,14 @@ void SecretViewer::CopyText() {
 void SecretViewer::SaveText() {
   if (!saveDialog_.Execute(this)) return;
   const int index = std::clamp(saveDialog_.EncodingIndex, 0, static_cast<int>(TextEncoding::Utf7));
-  const std::vector<uint8_t> bytes = EncodeText(MemoText(), static_cast<TextEncoding>(index));
   try {
+    const std::vector<uint8_t> bytes = EncodeText(MemoText(), static_cast<TextEncoding>(index));
     WriteFileAtomically(ToText(saveDialog_.FileName), bytes.data(), bytes.size());
-  } catch (const FileError& e) {
+  } catch (const std::exception& e) {
     ShowMessage(QString::fromUtf8(e.what()), this);
+    return;
   }
+  ConfirmInStatusBar(*statusPanels_, QStringLiteral("Текст сохранён: %1").arg(QFileInfo(saveDialog_.FileName).fileName()));
 }
 
 void SecretViewer::ClearText() {
@@ -162,8 +142,8 @@ void SecretViewer::ClearText() {
 }
 
 void SecretViewer::CountCharacters() {
-  statusPanels_[0]->setText(QStringLiteral("Символов: ") +
-                            ToQString(IntToText(static_cast<int32_t>(std::min<size_t>(MemoText().size(), INT32_MAX)))));
+  const auto count = static_cast<int32_t>(std::min<size_t>(MemoText().size(), INT32_MAX));
+  statusPanels_->SetText(0, QStringLiteral("Символов: ") + ToQString(IntToText(count)));
 }
 
 }  // namespace quarnel

@@ -3,16 +3,15 @@
 
 #include <QDialog>
 #include <QString>
-#include <array>
 
 #include "picture/text.h"
 #include "platform/qt/dialogs.h"
 
-class QLabel;
 class QPlainTextEdit;
-class QStatusBar;
 
 namespace quarnel {
+
+class StatusPanels;
 
 // The program's texts separate lines with CR LF, the memo with '\n'. These two are the only crossing:
 // CR LF, a lone CR and a lone LF each become one '\n' ...
@@ -36,7 +35,8 @@ class SecretViewer : public QDialog {
 
   // Selects the whole text and copies it to the clipboard.
   void CopyText();
-  // Saves the text in the encoding chosen in the save dialog, under exactly the chosen name.
+  // Saves the text in the encoding chosen in the save dialog, under exactly the chosen name; the status
+  // bar confirms it.
   void SaveText();
   // Empties the memo and recounts.
   void ClearText();
@@ -45,10 +45,9 @@ class SecretViewer : public QDialog {
 
  private:
   QWidget* BuildButtonRow();
-  QStatusBar* BuildStatusBar();
 
   QPlainTextEdit* memo_ = nullptr;
-  std::array<QLabel*, 2> statusPanels_{};
+  StatusPanels* statusPanels_ = nullptr;
   SaveTextFileDialog saveDialog_;
 };
 

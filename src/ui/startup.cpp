@@ -34,7 +34,8 @@ void PrepareApplication() {
   InstallSynchronize();
   LoadQtTranslations();
   ApplyStyle(LavenderClassicoStyleName);
-  QGuiApplication::setApplicationDisplayName(ToQString(ApplicationTitle));
+  // The name, not the display name: a display name set by the program is appended to every caption.
+  QCoreApplication::setApplicationName(ToQString(ApplicationTitle));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quarnel.svg")));
 }
 
@@ -62,10 +63,13 @@ void DestroyWindows() {
 void ScheduleScreenshots(const QString& folder) {
   QTimer::singleShot(300, TheMainWindow, [folder] {
     QDir().mkpath(folder);
-    // The add-secret and progress dialogs are pictured at work by the window tests (ScreenshotsWhenAsked):
-    // showing the progress dialog here would start an embedding run on an empty carrier.
+    // The add-secret and progress dialogs are pictured at work by the window tests: showing the progress
+    // dialog here would start an embedding run on an empty carrier.
     const std::pair<QWidget*, const char*> windows[] = {
-        {TheMainWindow, "form1"}, {TheExtractSecretDialog, "form3"}, {TheSecretViewer, "form5"}, {TheAboutBox, "about"},
+        {TheMainWindow, "form1"},
+        {TheExtractSecretDialog, "form3"},
+        {TheSecretViewer, "form5"},
+        {TheAboutBox, "about"},
     };
     for (const auto& [window, name] : windows) {
       window->show();

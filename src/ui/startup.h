@@ -8,8 +8,8 @@ namespace quarnel {
 // Applies the "Lavender Classico" style, sets the title "Quarnel", loads Qt's Russian texts, registers the
 // pictures and connects synchronised calls to the event loop. Needs the application object.
 void PrepareApplication();
-// Creates the main window, the add-secret dialog, the extract-secret dialog, the progress dialog, the secret
-// viewer and the About box in that order (all owned by the main window) and shows the main window only.
+// Creates the main window, the add-secret dialog, the extract-secret dialog, the progress dialog, the
+// secret viewer and the About box in that order (all owned by the main window); shows the main window only.
 void CreateWindows();
 // Destroys every window and clears the window variables.
 void DestroyWindows();

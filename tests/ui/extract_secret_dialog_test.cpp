@@ -5,12 +5,15 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTimer>
 #include <memory>
 
@@ -112,6 +115,7 @@ class ExtractSecretDialogTest : public WindowsTest {
   }
 
   static ExtractSecretDialog* Dialog() { return TheExtractSecretDialog; }
+  static QString StatusMessage() { return Child<QStatusBar>(Dialog(), "statusBar")->currentMessage(); }
   static QPushButton* Button(const char* name) { return Child<QPushButton>(Dialog(), name); }
   static QLabel* Label(const char* name) { return Child<QLabel>(Dialog(), name); }
   static QLineEdit* PathEdit() { return Child<QLineEdit>(Dialog(), "sourcePathEdit"); }
@@ -130,7 +134,6 @@ TEST_F(ExtractSecretDialogTest, LayoutCaptionsGlyphsAndStartingState) {
   ExtractSecretDialog* dialog = Dialog();
   EXPECT_EQ(dialog->windowTitle(), "Извлечение секрета");
   EXPECT_EQ(dialog->size(), QSize(484, 695));
-  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
 
   EXPECT_EQ(Label("guide")->text(),
             "Веберите JPEG изображение с секретом. Введите секретный пароль (тот, что был использован при "
@@ -156,13 +159,17 @@ TEST_F(ExtractSecretDialogTest, LayoutCaptionsGlyphsAndStartingState) {
 
   dialog->show();
   QCoreApplication::processEvents();
+  // The designed size fits the smallest screen the tests run on; the user may resize it.
+  EXPECT_EQ(dialog->size(), QSize(484, 695));
+  EXPECT_NE(dialog->minimumSize(), dialog->maximumSize());
   EXPECT_EQ(Label("banner")->height(), 137);
   EXPECT_EQ(Child<QStatusBar>(dialog, "statusBar")->height(), 19);
   QWidget* commandRow = Child<QWidget>(dialog, "commandRow");
   EXPECT_EQ(commandRow->height(), 41);
   EXPECT_EQ(PasswordEdit()->geometry(), QRect(72, 12, 145, 21));
   EXPECT_LT(Button("extractButton")->x(), Button("closeButton")->x());
-  EXPECT_EQ(Button("closeButton")->geometry().right(), commandRow->width() - 4);
+  EXPECT_EQ(Button("closeButton")->geometry().right(),
+            commandRow->width() - 1 - commandRow->layout()->contentsMargins().right());
   EXPECT_GT(Preview()->height(), 200);
   // Every word of the guidance stays visible.
   for (QLabel* text : {Label("guide"), Label("passwordAdvice"), Label("errorAdvice")})
@@ -244,51 +251,39 @@ TEST_F(ExtractSecretDialogTest, ChoosingAPictureShowsItsSizeAndLoadsTheRevealCar
   EXPECT_EQ(RevealCarrier->SourcePixels, PixelBuffer(dune.Bits(), dune.Bits() + dune.SizeBytes()));
 }
 
-TEST_F(ExtractSecretDialogTest, VanishedFileOrUnknownExtensionKeepsThePreviousPicture) {
-  // Nothing loaded before: an empty picture of capacity 0, yet "chosen".
-  Choose(Out("gone.jpg"));
-  EXPECT_EQ(PathEdit()->text(), Out("gone.jpg"));
-  EXPECT_TRUE(Dialog()->SourceChosen());
-  EXPECT_EQ(Panels(), (QStringList{"Изображение: 0x0", "Пикселей: 0", "Размер контейнера: 0", ""}));
-  EXPECT_TRUE(Preview()->ShownImage().isNull());
-  EXPECT_EQ(RevealCarrier->Capacity, 0);
-
-  Choose(PhotoPath("ladybird.jpg"));
-  const QStringList ladybird = Panels();
-  const PixelBuffer pixels = RevealCarrier->SourcePixels;
+// A file that does not load says why; the picture, the panels, the carrier and "chosen" stay as they were.
+TEST_F(ExtractSecretDialogTest, SourceThatDoesNotLoadIsReportedAndKeepsThePreviousPicture) {
   WriteBytes(Out("notes.txt"), {'h', 'i'});
-  for (const QString& path : {Out("gone.jpg"), Out("notes.txt")}) {
-    Choose(path);
-    EXPECT_EQ(PathEdit()->text(), path);
-    EXPECT_EQ(Panels(), ladybird);
-    EXPECT_EQ(Dialog()->Picture().Width(), 960);
-    EXPECT_EQ(RevealCarrier->SourcePixels, pixels);
-    EXPECT_TRUE(Dialog()->SourceChosen());
-  }
-}
-
-TEST_F(ExtractSecretDialogTest, UnreadableJpegIsReportedAndKeepsEverythingButThePath) {
   WriteBytes(Out("broken.jpg"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 4, 5});
-  // First with nothing loaded: the error escapes the handler to the application's error display.
-  dialogs.answers.push_back(Out("broken.jpg"));
-  QTimer::singleShot(0, Dialog(), [] { Button("chooseSourceButton")->click(); });
-  ASSERT_TRUE(SpinUntil([&] { return !messages.isEmpty(); }));
-  EXPECT_FALSE(messages[0].isEmpty());
-  EXPECT_EQ(PathEdit()->text(), Out("broken.jpg"));
-  EXPECT_FALSE(Dialog()->SourceChosen());
-  EXPECT_EQ(Panels(), (QStringList{"", "", "", ""}));
-
-  Choose(PhotoPath("ladybird.jpg"));
-  const QStringList ladybird = Panels();
-  const PixelBuffer pixels = RevealCarrier->SourcePixels;
-  const QImage shown = Preview()->ShownImage();
-  dialogs.answers.push_back(Out("broken.jpg"));
-  EXPECT_THROW(Dialog()->ChooseSourcePicture(), PictureError);
-  EXPECT_EQ(PathEdit()->text(), Out("broken.jpg"));
-  EXPECT_EQ(Panels(), ladybird);
-  EXPECT_EQ(RevealCarrier->SourcePixels, pixels);
-  EXPECT_EQ(Preview()->ShownImage(), shown);
-  EXPECT_TRUE(Dialog()->SourceChosen());
+  WriteBytes(Out("empty.jpg"), {});
+  const struct {
+    const char* name;
+    const char* message;  // the start of it
+  } cases[] = {
+      {"gone.jpg", "Файл изображения не найден!"},
+      {"notes.txt", "Формат файла не поддерживается: выберите изображение JPEG, PNG, GIF или BMP."},
+      {"broken.jpg", "Не удалось прочитать JPEG: в файле JPEG нет изображения (JPEG datastream"},
+      {"empty.jpg", "Не удалось прочитать JPEG: файл пуст"},
+  };
+  for (bool loadedBefore : {false, true}) {
+    if (loadedBefore) Choose(PhotoPath("ladybird.jpg"));
+    const QStringList panels = Panels();
+    const PixelBuffer pixels = RevealCarrier->SourcePixels;
+    const QImage shown = Preview()->ShownImage();
+    for (const auto& c : cases) {
+      messages.clear();
+      Choose(Out(c.name));  // clicked: the slot itself must handle what the reader throws
+      ASSERT_EQ(messages.size(), 1) << c.name;
+      EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
+      EXPECT_TRUE(messages[0].contains(QRegularExpression("[а-яА-Я]{4}"))) << messages[0].toStdString();
+      EXPECT_EQ(PathEdit()->text(), Out(c.name));
+      EXPECT_EQ(Panels(), panels) << c.name;
+      EXPECT_EQ(RevealCarrier->SourcePixels, pixels);
+      EXPECT_EQ(Preview()->ShownImage(), shown);
+      EXPECT_EQ(Dialog()->SourceChosen(), loadedBefore);
+    }
+  }
+  EXPECT_EQ(Dialog()->Picture().Width(), 960);
 }
 
 TEST_F(ExtractSecretDialogTest, ClosingAndReopeningKeepsPicturePathPasswordAndPanels) {
@@ -356,6 +351,7 @@ TEST_F(ExtractSecretDialogTest, RevealedFileIsSavedByteForByteUnderTheChosenPath
   dialogs.answers.push_back(std::nullopt);
   Button("extractButton")->click();
   ASSERT_EQ(dialogs.opened.size(), 2u);
+  EXPECT_EQ(StatusMessage(), "");
   EXPECT_EQ(dialogs.opened[1].mode, FileDialog::Mode::Save);
   EXPECT_EQ(dialogs.opened[1].proposed, "данные.bin");
   EXPECT_TRUE(dialogs.opened[1].filter.isEmpty());
@@ -369,6 +365,7 @@ TEST_F(ExtractSecretDialogTest, RevealedFileIsSavedByteForByteUnderTheChosenPath
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"данные.bin"});
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_TRUE(modal.isEmpty());
+  EXPECT_EQ(StatusMessage(), "Файл сохранён: данные.bin");
 
   // A hidden file of 0 bytes gives an empty file.
   Choose(Secret("empty.jpg"));
@@ -394,6 +391,7 @@ TEST_F(ExtractSecretDialogTest, FailedWriteIsReportedWithItsReasonAndLeavesWhatW
   dialogs.answers.push_back(Out("нет такой папки/данные.bin"));
   Button("extractButton")->click();
   ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(StatusMessage(), "") << "a failed write is not confirmed";
   EXPECT_FALSE(messages[0].isEmpty());
   EXPECT_NE(messages[0], ToQString(msg::WrongKey));
 
@@ -415,11 +413,37 @@ TEST_F(ExtractSecretDialogTest, DialogsKeepTheirOwnPicturesAndCarriers) {
   EXPECT_EQ(Panels()[0], "Изображение: 960x600");
 }
 
+// A key pressed in the password box, passed on to the dialog as the keyboard would.
+void PressKey(int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(TheExtractSecretDialog->findChild<QLineEdit*>("passwordEdit"), &press);
+}
+
+// Enter in the password box reveals, as the default button does; Escape closes the dialog.
+TEST_F(ExtractSecretDialogTest, EnterRevealsAndEscapeCloses) {
+  Dialog()->show();
+  Choose(Secret("text.jpg"));
+  PasswordEdit()->setFocus();
+  EXPECT_TRUE(Button("extractButton")->isDefault());
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(modal, QStringList{"secretViewer"});
+  EXPECT_EQ(TheSecretViewer->MemoText(), HiddenText);
+  PressKey(Qt::Key_Enter);  // the keypad's Enter too
+  EXPECT_EQ(modal.size(), 2);
+  EXPECT_TRUE(messages.isEmpty());
+
+  PressKey(Qt::Key_Escape);
+  EXPECT_FALSE(Dialog()->isVisible());
+  EXPECT_EQ(Dialog()->Picture().Width(), 960);  // hidden, not emptied
+}
+
 // Developer aid: the picture of the dialog for the documentation, when a folder is given.
 TEST_F(ExtractSecretDialogTest, Screenshot) {
   const QString folder = qEnvironmentVariable("QUARNEL_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "QUARNEL_SCREENSHOT_DIR not set";
   Choose(PhotoPath("ladybird.jpg"));
+  // The path as a user would see it, not the checkout's test folder.
+  PathEdit()->setText(QStringLiteral("/home/anna/Изображения/ladybird.jpg"));
   Dialog()->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(QDir().mkpath(folder));

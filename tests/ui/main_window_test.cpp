@@ -8,16 +8,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include "platform/qt/platform_hooks.h"
 #include "platform/qt/qt_text.h"
 #include "settings/settings.h"
 #include "ui/about_box.h"
+#include "ui/add_secret_dialog.h"
 #include "ui/program.h"
 #include "ui/extract_secret_dialog.h"
 #include "ui/main_window.h"
-#include "ui/secret_viewer.h"
-#include "ui/add_secret_dialog.h"
 #include "ui/progress_dialog.h"
+#include "ui/secret_viewer.h"
 #include "ui_fixture.h"
 #include "widget_lookup.h"
 
@@ -40,7 +42,8 @@ TEST_F(MainWindowTest, WindowsAreCreatedInOrderAndOnlyTheMainWindowIsVisible) {
   EXPECT_EQ(order, (QStringList{"addSecretDialog", "extractSecretDialog", "progressDialog", "secretViewer", "aboutBox"}));
   EXPECT_TRUE(TheMainWindow->isVisible());
   for (QWidget* other :
-       std::initializer_list<QWidget*>{TheAddSecretDialog, TheExtractSecretDialog, TheProgressDialog, TheSecretViewer, TheAboutBox})
+       std::initializer_list<QWidget*>{TheAddSecretDialog, TheExtractSecretDialog, TheProgressDialog,
+                                       TheSecretViewer, TheAboutBox})
     EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
 
   EXPECT_EQ(TheMainWindow->windowTitle(), "Quarnel");
@@ -137,6 +140,32 @@ TEST_F(MainWindowTest, HelpOpensThePageBesideTheExecutableFromAnyWorkingFolder) 
   const QString expected = QCoreApplication::applicationDirPath() + "/Quarnel.html";
   EXPECT_EQ(opened, QStringList{expected});
   EXPECT_TRUE(QFileInfo(expected).isFile()) << "the build places the help page beside the executable";
+}
+
+// With no browser or mail program the desktop opens nothing; the user is told so, in Russian.
+TEST_F(MainWindowTest, HelpAndLinksSayWhenNothingCanOpenThem) {
+  Hooks().openDocument = {};  // down to the desktop's handler, which the hook below stands for
+  QList<QUrl> asked;
+  bool handlerPresent = false;
+  Hooks().openUrl = [&](const QUrl& url) {
+    asked << url;
+    return handlerPresent;
+  };
+  Action("helpAction")->trigger();
+  Action("supportMailAction")->trigger();
+  TheAboutBox->OpenProductPage();
+  const QString help = QCoreApplication::applicationDirPath() + "/Quarnel.html";
+  EXPECT_EQ(asked, (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(QString::fromUtf8(Links.supportMail)),
+                                QUrl(QString::fromUtf8(Links.productPage))}));
+  const QString tail = QStringLiteral("»: в системе не найдена программа, которая его открывает.");
+  EXPECT_EQ(messages, (QStringList{"Не удалось открыть «" + help + tail,
+                                   "Не удалось открыть «" + QString::fromUtf8(Links.supportMail) + tail,
+                                   "Не удалось открыть «" + QString::fromUtf8(Links.productPage) + tail}));
+
+  messages.clear();
+  handlerPresent = true;
+  Action("onlineHelpAction")->trigger();
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, AddSecretTwiceLeavesOneVisibleDialogWithItsContents) {

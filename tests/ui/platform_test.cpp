@@ -11,8 +11,18 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/platform_hooks.h"
@@ -45,6 +55,42 @@ void WhenShown(std::function<void(T&)> check) {
   });
   poll->start(10);
 }
+
+// Processes events until done() or the time is up.
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// The dialog's file list as it shows it (through the dialog's own proxy), once the folder is listed with
+// at least least entries and the type of each is known.
+struct ListedFolder {
+  QAbstractItemModel* shown = nullptr;
+  QFileSystemModel* files = nullptr;
+  QModelIndex root;
+
+  bool Wait(QFileDialog& dialog, const QString& folder, int least) {
+    files = dialog.findChild<QFileSystemModel*>();
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    if (!files || !view) return false;
+    shown = view->model();
+    root = files->index(folder);
+    return SpinUntil([&] {
+      if (files->rowCount(root) < least) return false;
+      for (int row = 0; row < files->rowCount(root); ++row)
+        if (files->index(row, 2, root).data().toString().isEmpty()) return false;
+      return true;
+    });
+  }
+  // Text of column (0 name, 1 size, 2 type, 3 date) for the entry name, as the list shows it.
+  QString Text(const QString& name, int column) const {
+    const QModelIndex source = files->index(files->rootDirectory().filePath(name));
+    const QModelIndex proxied = static_cast<QAbstractProxyModel*>(shown)->mapFromSource(source);
+    return proxied.sibling(proxied.row(), column).data().toString();
+  }
+};
 
 TEST_F(PlatformTest, MessageBoxHasTheApplicationTitleAndOneOkButton) {
   QString caption, text;
@@ -182,6 +228,175 @@ TEST_F(PlatformTest, SaveTextDialogOffersTheEncodingsAndReturnsTheChoice) {
   EXPECT_EQ(selectedAtOpening, 0);
   EXPECT_EQ(save.EncodingIndex, 4);
   EXPECT_EQ(save.FileName, dir.filePath("secret.txt"));
+}
+
+TEST_F(PlatformTest, MessageBoxIsCentredOnTheWindowThatRaisedIt) {
+  QDialog raiser;
+  raiser.setGeometry(760, 330, 420, 300);
+  raiser.show();
+  QPoint centre;
+  WhenShown<QMessageBox>([&](QMessageBox& box) {
+    centre = box.frameGeometry().center();
+    box.button(QMessageBox::Ok)->click();
+  });
+  ShowMessage("Файл сохранён", &raiser);
+  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
+      << centre.x() << "," << centre.y();
+
+  // Without a parent (the application's last net for errors): on the window the user is working in.
+  raiser.activateWindow();
+  ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == &raiser; }, 2000));
+  centre = {};
+  WhenShown<QMessageBox>([&](QMessageBox& box) {
+    centre = box.frameGeometry().center();
+    box.button(QMessageBox::Ok)->click();
+  });
+  ShowMessage("Не удалось прочитать файл");
+  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
+      << centre.x() << "," << centre.y();
+}
+
+// Qt's own guess of a file's type opens the file; /proc/kmsg then blocks the program for good. The list
+// must come up, and the dialog close, on any folder.
+TEST_F(PlatformTest, FileDialogOnProcListsAndCloses) {
+  std::atomic<bool> returned{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 600 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!returned) {
+      std::fprintf(stderr, "the file dialog on /proc did not return within a minute\n");
+      std::_Exit(1);
+    }
+  });
+  bool listed = false;
+  QString kmsgType;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    ListedFolder folder;
+    listed = folder.Wait(dialog, "/proc", 10);
+    kmsgType = folder.Text("kmsg", 2);
+    dialog.reject();
+  });
+  OpenDialog open;
+  open.InitialDir = "/proc";
+  EXPECT_FALSE(open.Execute());
+  returned = true;
+  watchdog.join();
+  EXPECT_TRUE(listed);
+  if (QFileInfo::exists("/proc/kmsg")) EXPECT_FALSE(kmsgType.isEmpty());
+}
+
+// Watched with inotify: listing a folder, with types and icons, opens none of the files in it.
+TEST_F(PlatformTest, FileDialogNeverOpensTheFilesItLists) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"notes", "photo.jpg", "data.bin", "README"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho plain text that a content sniffer would read\n");
+  }
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN | IN_ACCESS), 0);
+  bool listed = false;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    ListedFolder folder;
+    listed = folder.Wait(dialog, dir.path(), 4);
+    for (int row = 0; row < folder.files->rowCount(folder.root); ++row)
+      folder.files->index(row, 0, folder.root).data(Qt::DecorationRole);
+    SpinUntil([] { return false; }, 200);
+    dialog.reject();
+  });
+  OpenDialog open;
+  open.InitialDir = dir.path();
+  EXPECT_FALSE(open.Execute());
+  EXPECT_TRUE(listed);
+  QStringList opened;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && !(event->mask & IN_ISDIR)) opened << QString::fromLocal8Bit(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  opened.removeDuplicates();
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+}
+
+// Whatever the system's locale, the dialog speaks Russian: captions, sizes and dates; and the size and
+// date columns are wide enough for their texts.
+TEST_F(PlatformTest, FileDialogShowsSizesDatesAndCaptionsInRussian) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("photo.jpg"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(180'000, 'x'));
+  const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
+  ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+  file.close();
+
+  QString size, date, sizeHeader, cancel;
+  int sizeWidth = 0, dateWidth = 0, sizeNeeds = 0, dateNeeds = 0;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    ListedFolder folder;
+    if (folder.Wait(dialog, dir.path(), 1)) {
+      size = folder.Text("photo.jpg", 1);
+      date = folder.Text("photo.jpg", 3);
+      sizeHeader = folder.shown->headerData(1, Qt::Horizontal).toString();
+      auto* view = dialog.findChild<QTreeView*>("treeView");
+      SpinUntil([] { return false; }, 100);
+      sizeWidth = view->header()->sectionSize(1);
+      dateWidth = view->header()->sectionSize(3);
+      sizeNeeds = view->fontMetrics().horizontalAdvance(size);
+      dateNeeds = view->fontMetrics().horizontalAdvance(date);
+    }
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) cancel = box->button(QDialogButtonBox::Cancel)->text();
+    dialog.reject();
+  });
+  OpenDialog open;
+  open.InitialDir = dir.path();
+  open.Execute();
+  EXPECT_EQ(size, "175,8 КБ");
+  EXPECT_EQ(date, "05.03.2024 14:07");
+  EXPECT_EQ(sizeHeader, "Размер");
+  EXPECT_EQ(cancel, "Отмена");
+  EXPECT_GT(sizeWidth, sizeNeeds);
+  EXPECT_GT(dateWidth, dateNeeds);
+}
+
+// The first dialog opens in the user's pictures folder; later ones where the last file was chosen.
+TEST_F(PlatformTest, FileDialogStartsInPicturesThenWhereTheLastFileWasChosen) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QByteArray savedHome = qgetenv("HOME");
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));  // no user-dirs file: ~/Pictures
+  for (const char* folder : {"Pictures", "gone", "other"}) ASSERT_TRUE(QDir(home.path()).mkdir(folder));
+  for (const char* name : {"gone/a.png", "other/b.png"}) {
+    QFile file(home.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  // Opens a dialog, notes the folder it starts in, and chooses choose (or cancels when empty).
+  auto run = [](const QString& choose) {
+    QString startedIn;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+      startedIn = dialog.directory().absolutePath();
+      if (choose.isEmpty()) return static_cast<QDialog&>(dialog).reject();
+      dialog.selectFile(choose);
+      static_cast<QDialog&>(dialog).accept();
+    });
+    OpenDialog open;
+    open.Execute();
+    return startedIn;
+  };
+  run(home.filePath("gone/a.png"));
+  ASSERT_TRUE(QDir(home.filePath("gone")).removeRecursively());
+  EXPECT_EQ(run(home.filePath("other/b.png")), home.filePath("Pictures"));
+  EXPECT_EQ(run({}), home.filePath("other"));
+  EXPECT_EQ(run({}), home.filePath("other")) << "a cancelled dialog changes nothing";
+  qputenv("HOME", savedHome);
+  if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(PlatformTest, CancellingARealDialogKeepsTheFields) {

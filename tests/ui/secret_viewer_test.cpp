@@ -43,6 +43,7 @@ class SecretViewerTest : public WindowsTest {
   }
 
   static SecretViewer* Viewer() { return TheSecretViewer; }
+  static QString StatusMessage() { return Child<QStatusBar>(Viewer(), "statusBar")->currentMessage(); }
   static QPushButton* Button(const char* name) { return Child<QPushButton>(Viewer(), name); }
   static QPlainTextEdit* Memo() { return Child<QPlainTextEdit>(Viewer(), "memo"); }
 
@@ -164,8 +165,10 @@ TEST_F(SecretViewerTest, SavesPrivetInEachEncodingWithItsMark) {
 
 TEST_F(SecretViewerTest, SavedFileHoldsTheLinesAsTheMemoHoldsThem) {
   Viewer()->SetMemoText(u"ab\r\nc");
+  EXPECT_EQ(StatusMessage(), "");
   Save(Out("lines"), 4);
   EXPECT_EQ(ReadBytes(Out("lines")), (Bytes{0xEF, 0xBB, 0xBF, 'a', 'b', '\r', '\n', 'c'}));
+  EXPECT_EQ(StatusMessage(), "Текст сохранён: lines");
   // A name without an extension is created exactly; an existing file is replaced without a trace.
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lines"});
 
@@ -186,6 +189,7 @@ TEST_F(SecretViewerTest, FailedSaveIsReportedWithItsReason) {
   Viewer()->SetMemoText(u"текст");
   Save(Out("нет/файл.txt"), 0);
   ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(StatusMessage(), "") << "a failed save is not confirmed";
   EXPECT_FALSE(messages[0].isEmpty());
   EXPECT_EQ(Viewer()->MemoText(), u"текст");
 }

@@ -38,6 +38,8 @@ void InstallSynchronize() {
 }
 
 bool LoadQtTranslations() {
+  // Dates, numbers and units in Russian too, whatever locale the system runs in.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   static QTranslator* translator = nullptr;
   if (translator) return true;
   auto* candidate = new QTranslator(QCoreApplication::instance());

@@ -20,7 +20,8 @@ class QuarnelApplication : public QApplication {
 // Records the calling thread as the user-interface thread and lets Thread::Synchronize wake the event
 // loop, which then runs the pending calls.
 void InstallSynchronize();
-// Loads Qt's own Russian texts for the standard dialogs; false when they are not installed.
+// Makes Russian the default locale and loads Qt's own Russian texts for the standard dialogs; false when
+// the texts are not installed.
 bool LoadQtTranslations();
 // Registers the bundled pictures (":/..." resources); call once before any window is built.
 void InitResources();

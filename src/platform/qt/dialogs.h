@@ -11,7 +11,8 @@ class QWidget;
 
 namespace quarnel {
 
-// Plain message box: the text, one OK button, the application title as caption. Returns when closed.
+// Plain message box: the text, one OK button, the application name as caption, centred on parent (else
+// on the active window). Returns when closed.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 
 // Shows a window modally and returns its result code (QDialog::exec, or the test hook).
@@ -22,7 +23,9 @@ QString PictureFormatsFilter();
 // "Description (*.a;*.b)|*.a;*.b|..." pairs as Qt name filters "Description (*.a *.b);;...".
 QString FilterFromPairs(const QString& pairs);
 
-// A file dialog built on QFileDialog (not the desktop's native one, so that fields can be added).
+// A file dialog built on QFileDialog (not the desktop's native one, so that fields can be added). It never
+// opens the files it lists, shows sizes and dates in Russian, and starts in the folder last used, at
+// first in the user's pictures folder.
 class FileDialog {
  public:
   enum class Mode { Open, Save };
@@ -32,7 +35,7 @@ class FileDialog {
   QString FileName;              // in: proposed name or path; out: the chosen path
   QString Filter;                // Qt name filters separated by ";;"; empty: any file
   QString Title;                 // empty: the platform's title for the mode
-  QString InitialDir;            // empty: the folder of FileName, else the working folder
+  QString InitialDir;            // empty: the folder of FileName, else the last one used, else Pictures
   bool OverwritePrompt = false;  // save mode: ask before replacing an existing file
 
   Mode GetMode() const { return mode_; }

@@ -1,0 +1,18 @@
+// Russian sentences for what the picture libraries and the system report: the program's own words, the
+// library's or the system's text after them in parentheses for whoever needs the detail.
+#pragma once
+
+#include <string>
+
+namespace quarnel {
+
+// For an errno value: "нет доступа (Permission denied)".
+std::string SystemErrorText(int err);
+// For a libjpeg message as the library formats it: "файл не является изображением JPEG (Not a JPEG file: ...)".
+std::string JpegErrorText(const std::string& libraryText);
+// For a libpng message.
+std::string PngErrorText(const std::string& libraryText);
+// For a giflib error code (D_GIF_ERR_...), with the library's text for it.
+std::string GifErrorText(int code, const std::string& libraryText);
+
+}  // namespace quarnel
