@@ -83,6 +83,14 @@ int RunKeygen(const Args& args) {
     return ExitUsage;
   }
   const Text path = ArgPath(output);
+  if (install) {
+    // The private folder is made first so that the checks below see where the key will go.
+    const std::string failure = PreparePersonalKeyFolder(path);
+    if (!failure.empty()) {
+      PrintError(failure);
+      return ExitIo;
+    }
+  }
   if (const int code = CheckOutputPath(path); code != ExitOk) return code;
   if (!force && FileExists(path)) {
     PrintOutputExists(path);
@@ -98,13 +106,6 @@ int RunKeygen(const Args& args) {
   } catch (const std::exception& e) {
     PrintError(e.what());
     return ExitIo;
-  }
-  if (install) {
-    const std::string failure = PreparePersonalKeyFolder(path);
-    if (!failure.empty()) {
-      PrintError(failure);
-      return ExitIo;
-    }
   }
   try {
     WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{force, 0600});
