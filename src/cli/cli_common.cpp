@@ -19,6 +19,7 @@
 #include <strings.h>
 
 #include "payload/key_location.h"
+#include "payload/messages.h"
 #include "picture/codec.h"
 #include "settings/settings.h"
 
@@ -122,7 +123,7 @@ std::optional<Text> FinishLine(LineResult result, const std::string& line, int& 
       exitCode = ExitIo;
       break;
     case LineResult::Cancelled:
-      PrintError("Отменено.");
+      PrintError(msg::Cancelled);
       exitCode = InterruptExitCode();
       break;
   }

@@ -21,15 +21,17 @@
 #include "payload/text_encoding.h"
 #include "picture/codec.h"
 #include "picture/file_io.h"
+#include "settings/settings.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel::cli {
 
 namespace {
 
+// printf formats: the quality range, then its default, the password help and the exit codes.
 const char* const kHideUsage =
     "Использование: quarnel-cli hide ИЗОБРАЖЕНИЕ (--text ТЕКСТ | --text-file ФАЙЛ | --file ФАЙЛ)\n"
-    "                 -o ВЫХОД [--quality 80..100] [--no-password | --password-file ФАЙЛ |\n"
+    "                 -o ВЫХОД [--quality %d..%d] [--no-password | --password-file ФАЙЛ |\n"
     "                 --password-stdin] [--key ФАЙЛ_КЛЮЧЕЙ] [--repair nudge|shift|exact]\n"
     "                 [--force] [--json] [--quiet]\n";
 
@@ -49,7 +51,7 @@ const char* const kHideHelp =
     "  -o ВЫХОД               файл результата; \".jpg\" добавляется, если его нет;\n"
     "                         ПАПКА/ — имя исходного изображения с .jpg в этой папке;\n"
     "                         - — стандартный вывод (не терминал)\n"
-    "  --quality N            качество JPEG от 80 до 100, по умолчанию 90\n"
+    "  --quality N            качество JPEG от %d до %d, по умолчанию %d\n"
     "  --key ФАЙЛ_КЛЮЧЕЙ      файл ключей; по умолчанию secret.key рядом с программой\n"
     "  --repair nudge|shift|exact\n"
     "                         способ исправления блоков: nudge — несколько пикселей,\n"
@@ -72,7 +74,7 @@ struct HideOptions {
   std::string textFile;      // --text-file
   std::string dataFile;      // --file
   std::string output;
-  long quality = 90;
+  long quality = DefaultJpegQuality;
   PasswordOptions password;
   std::string keyFile;
   std::optional<RepairStrategy> repair;
@@ -81,9 +83,11 @@ struct HideOptions {
   bool quiet = false;
 };
 
+void PrintUsage(FILE* to) { std::fprintf(to, kHideUsage, MinJpegQuality, MaxJpegQuality); }
+
 int UsageError(const std::string& message) {
   if (!message.empty()) PrintError(message);
-  std::fputs(kHideUsage, stderr);
+  PrintUsage(stderr);
   std::fputs("Подробнее: quarnel-cli hide --help\n", stderr);
   return ExitUsage;
 }
@@ -128,8 +132,9 @@ int ParseHide(const Args& args, HideOptions& o, bool& help) {
       } else if (a == "-o" || a == "--output") {
         o.output = *value;
       } else if (a == "--quality") {
-        if (!ParseInt(*value, 80, 100, o.quality))
-          return UsageError("Качество должно быть целым числом от 80 до 100: " + *value);
+        if (!ParseInt(*value, MinJpegQuality, MaxJpegQuality, o.quality))
+          return UsageError("Качество должно быть целым числом от " + std::to_string(MinJpegQuality) + " до " +
+                            std::to_string(MaxJpegQuality) + ": " + *value);
       } else if (a == "--key") {
         o.keyFile = *value;
       } else if (*value == "nudge") {
@@ -153,17 +158,6 @@ int ParseHide(const Args& args, HideOptions& o, bool& help) {
   const int stdinUsers = (o.textFile == "-") + (o.dataFile == "-") + (o.password.source == PasswordSource::Stdin);
   if (stdinUsers > 1) return UsageError("Стандартный ввод может дать только что-то одно: секрет или пароль.");
   return ExitOk;
-}
-
-// The text as the desktop text box delivers it: every line break a CR LF.
-Text WithCrLf(const Text& text) {
-  Text out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out.push_back(u'\r');
-    out.push_back(text[i]);
-  }
-  return out;
 }
 
 // Largest text file worth reading: far beyond what the largest picture can carry.
@@ -269,8 +263,8 @@ int RunHide(const Args& args) {
   bool help = false;
   if (const int code = ParseHide(args, o, help); code != ExitOk) return code;
   if (help) {
-    std::fputs(kHideUsage, stdout);
-    std::printf(kHideHelp, kPasswordHelp, kExitCodeHelp);
+    PrintUsage(stdout);
+    std::printf(kHideHelp, MinJpegQuality, MaxJpegQuality, DefaultJpegQuality, kPasswordHelp, kExitCodeHelp);
     return ExitOk;
   }
 
@@ -363,7 +357,7 @@ int RunHide(const Args& args) {
   } else if (outcome == EmbedOutcome::Cancelled) {
     result = "cancelled";
     code = InterruptExitCode();
-    PrintError("Отменено.");
+    PrintError(msg::Cancelled);
   } else if (!o.quiet && !o.json) {
     // Standard output may be carrying the picture itself.
     std::fprintf(toStdout ? stderr : stdout, "%s\n", ToUtf8(msg::Saved).c_str());

@@ -6,6 +6,7 @@
 #include "carrier/jpeg_steg.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "payload/capacity_text.h"
 #include "picture/codec.h"
 
 namespace quarnel::cli {
@@ -76,10 +77,9 @@ int RunInfo(const Args& args) {
   } else {
     for (const Info& f : infos) {
       if (files.size() > 1) std::printf("%s\n", f.path.c_str());
-      std::printf("Изображение: %s\nПикселей: %s\nРазмер контейнера: %s\n",
-                  (ToUtf8(IntToText(f.width)) + "x" + ToUtf8(IntToText(f.height))).c_str(),
-                  ToUtf8(GroupedNumberText(static_cast<int64_t>(f.width) * f.height)).c_str(),
-                  ToUtf8(GroupedNumberText(f.capacity)).c_str());
+      const CapacityTexts texts = DescribeCapacity(f.width, f.height, f.capacity);
+      std::printf("%s\n%s\n%s\n", ToUtf8(texts.size).c_str(), ToUtf8(texts.pixels).c_str(),
+                  ToUtf8(texts.capacity).c_str());
     }
   }
   return status;

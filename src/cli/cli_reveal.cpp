@@ -128,7 +128,7 @@ int WriteOutput(const Text& path, const std::vector<uint8_t>& bytes, bool force)
     }
   }
   if (Interrupted()) {
-    PrintError("Отменено.");
+    PrintError(msg::Cancelled);
     return InterruptExitCode();
   }
   try {
@@ -155,12 +155,7 @@ int PrintStdout(const std::string& s) {
 // The stored text for a terminal or a pipe: CR LF becomes LF. For a terminal (visible) every other control
 // character is shown as cat -v shows it, so a hidden text cannot move the cursor or retitle the window.
 std::string TerminalText(const Text& text, bool visible) {
-  Text lines;
-  lines.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    lines.push_back(text[i]);
-  }
+  const Text lines = WithLf(text);
   if (!visible) return ToUtf8(lines);
   Text shown;
   shown.reserve(lines.size());
@@ -251,7 +246,7 @@ int RunReveal(const Args& args) {
     return secret.message == msg::KeyFileUnreadable ? ExitIo : ExitRefused;
   }
   if (Interrupted()) {
-    PrintError("Отменено.");
+    PrintError(msg::Cancelled);
     return InterruptExitCode();
   }
   return secret.kind == RevealResult::TextSecret ? RevealText(o, secret.text) : RevealFile(o, secret);

@@ -10,6 +10,7 @@
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
 #include "picture/text.h"
+#include "settings/settings.h"
 
 namespace quarnel {
 
@@ -25,7 +26,7 @@ struct HideRequest {
   std::optional<std::vector<uint8_t>> dataFileBytes;
   Text text;                // the text to hide (page Text), lines separated by CR LF
   Text password;            // empty: the no-password phrase
-  int32_t quality = 90;     // 80..100
+  int32_t quality = DefaultJpegQuality;  // MinJpegQuality..MaxJpegQuality
   int32_t carrierCapacity = 0;
   Text keyFilePath;         // the key file beside the program, or one the user named
 };

@@ -29,5 +29,6 @@ inline const Text Saved = u"Изображение сохранено успеш
 inline const Text LimitReached = u"Превышен лимит итераций\nОшибка инкапсуляции данных!";
 inline const Text NoSecretPicture = u"Сначала выберите изображение с секретом";
 inline const Text WrongKey = u"Неверный ключ или пароль!";
+inline const Text Cancelled = u"Отменено.";
 
 }  // namespace quarnel::msg

@@ -59,6 +59,26 @@ Text PathExtension(const Text& path) {
   return p == Text::npos ? Text() : path.substr(p);
 }
 
+Text WithCrLf(const Text& text) {
+  Text out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out.push_back(u'\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+Text WithLf(const Text& text) {
+  Text out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 Text LowerCase(const Text& text) {
   Text out = text;
   for (char16_t& c : out) {

@@ -27,6 +27,12 @@ int64_t FileSizeOf(const Text& path);
 // Up to count characters from the 1-based position start; empty when start is past the end or count < 1.
 Text SubText(const Text& text, int64_t start, int64_t count);
 
+// The program's texts separate lines with CR LF; terminals, pipes and text boxes with LF. These two cross over:
+// every LF that does not follow a CR becomes CR LF; nothing else changes.
+Text WithCrLf(const Text& text);
+// Every CR LF becomes LF; nothing else changes (a lone CR stays).
+Text WithLf(const Text& text);
+
 // Lower case of the letters of the Latin, Latin-1 and Cyrillic ranges; other code units unchanged.
 Text LowerCase(const Text& text);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.

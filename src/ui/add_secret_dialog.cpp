@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -281,16 +280,11 @@ void AddSecretDialog::FitToScreen() {
 }
 
 Text AddSecretDialog::SecretText() const {
-  // Lines are joined by CR LF, as the container and the reveal side expect; a line separator inside a
-  // paragraph (Shift+Enter) is a line break as well.
-  QString text;
-  const QTextDocument* document = secretTextEdit_->document();
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    if (block != document->begin()) text += QStringLiteral("\r\n");
-    text += block.text();
-  }
-  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return ToText(text);
+  // The raw text keeps non-breaking spaces; a line separator inside a paragraph (Shift+Enter) is a line
+  // break as well.
+  QString text = secretTextEdit_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+  return WithCrLf(ToText(text));
 }
 
 int32_t AddSecretDialog::Quality() const {

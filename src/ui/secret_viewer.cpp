@@ -23,34 +23,6 @@ namespace quarnel {
 
 SecretViewer* TheSecretViewer = nullptr;
 
-QString MemoTextFromCrLf(const Text& text) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(text.size()));
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r') {
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      out += QLatin1Char('\n');
-    } else {
-      out += QChar(c);
-    }
-  }
-  return out;
-}
-
-Text CrLfTextFromMemo(const QString& memoText) {
-  Text out;
-  out.reserve(static_cast<size_t>(memoText.size()) + 16);
-  for (const QChar c : memoText) {
-    if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
-      out += u"\r\n";
-    } else {
-      out.push_back(c.unicode());
-    }
-  }
-  return out;
-}
-
 SecretViewer::SecretViewer(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("secretViewer"));
   setWindowTitle(QStringLiteral("Секрет"));
@@ -107,11 +79,13 @@ QWidget* SecretViewer::BuildButtonRow() {
 }
 
 Text SecretViewer::MemoText() const {
-  // The raw text: toPlainText would also turn non-breaking spaces into plain ones.
-  return CrLfTextFromMemo(memo_->document()->toRawText());
+  // The raw text: toPlainText would also turn non-breaking spaces into plain ones. A line separator stays,
+  // as the revealed text had it.
+  return WithCrLf(ToText(memo_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n')));
 }
 
-void SecretViewer::SetMemoText(const Text& text) { memo_->setPlainText(MemoTextFromCrLf(text)); }
+// The memo itself takes CR LF, a lone LF and a lone CR each as one line break.
+void SecretViewer::SetMemoText(const Text& text) { memo_->setPlainText(ToQString(WithLf(text))); }
 
 QString SecretViewer::PanelText(int index) const {
   return index >= 0 && index < statusPanels_->Count() ? statusPanels_->Text(index) : QString();

@@ -13,12 +13,6 @@ namespace quarnel {
 
 class StatusPanels;
 
-// The program's texts separate lines with CR LF, the memo with '\n'. These two are the only crossing:
-// CR LF, a lone CR and a lone LF each become one '\n' ...
-QString MemoTextFromCrLf(const Text& text);
-// ... and each line break of the memo ('\n' or a paragraph separator) becomes CR LF.
-Text CrLfTextFromMemo(const QString& memoText);
-
 class SecretViewer : public QDialog {
   Q_OBJECT
 

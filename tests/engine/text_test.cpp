@@ -48,6 +48,28 @@ TEST(PathText, WithExtensionAndSubText) {
   EXPECT_EQ(SubText(u"abc", 1, 0), u"");
 }
 
+TEST(LineBreaks, CrLfAndLfCrossOverWithoutTouchingTheRest) {
+  struct Case {
+    const char16_t* lf;    // as a terminal or a text box has it
+    const char16_t* crlf;  // as the program stores it
+  } cases[] = {
+      {u"", u""},
+      {u"a", u"a"},
+      {u"\n", u"\r\n"},
+      {u"a\nb\n", u"a\r\nb\r\n"},
+      {u"\n\n", u"\r\n\r\n"},
+      {u"\u00A0\u2028\U0001F600", u"\u00A0\u2028\U0001F600"},  // not line breaks
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithCrLf(c.lf), c.crlf) << ToUtf8(c.lf);
+    EXPECT_EQ(WithLf(c.crlf), c.lf) << ToUtf8(c.crlf);
+  }
+  // A CR LF already in place is not doubled, and a lone CR is no line break for either direction.
+  EXPECT_EQ(WithCrLf(u"a\r\nb\nc\rd"), u"a\r\nb\r\nc\rd");
+  EXPECT_EQ(WithLf(u"a\r\nb\nc\rd\r"), u"a\nb\nc\rd\r");
+  EXPECT_EQ(WithLf(u"\r\r\n"), u"\r\n");
+}
+
 TEST(FileSize, MissingDirectoryAndSparseLargeFile) {
   EXPECT_EQ(FileSizeOf(u"/nonexistent/quarnel/file"), 0);
   EXPECT_EQ(FileSizeOf(u"/"), 0);

@@ -104,8 +104,10 @@ TEST_F(SecretViewerTest, CounterCountsEachLineBreakAsTwoCharacters) {
 
 TEST_F(SecretViewerTest, LineBreaksCrossTheMemoBoundaryUnchanged) {
   // CR LF, a lone LF and a lone CR are each one line; back out, every line break is CR LF.
-  EXPECT_EQ(MemoTextFromCrLf(u"a\r\nb\nc\rd\r\n"), "a\nb\nc\nd\n");
-  EXPECT_EQ(CrLfTextFromMemo("a\nb\nc\nd\n"), u"a\r\nb\r\nc\r\nd\r\n");
+  Viewer()->SetMemoText(u"a\r\nb\nc\rd\r\n");
+  EXPECT_EQ(Memo()->blockCount(), 5);
+  EXPECT_EQ(Memo()->document()->toRawText(), QString::fromUtf16(u"a\u2029b\u2029c\u2029d\u2029"));
+  EXPECT_EQ(ToUtf8(Viewer()->MemoText()), ToUtf8(u"a\r\nb\r\nc\r\nd\r\n"));
   // What is not a line break passes as it is: a non-breaking space, a line separator, a surrogate pair.
   const Text odd = u"x\u00A0y\u2028z 😀\r\n\r\n";
   Viewer()->SetMemoText(odd);
