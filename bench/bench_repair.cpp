@@ -21,7 +21,7 @@
 #include "bench_common.h"
 #include "carrier/jpeg_steg.h"
 #include "carrier/random.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "worker/embed_loop.h"
 
 namespace quarnel::bench {

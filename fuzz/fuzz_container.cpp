@@ -11,7 +11,7 @@
 #include "payload/container.h"
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
-#include "picture/text.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace {

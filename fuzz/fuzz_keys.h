@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "payload/key_file.h"
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel::fuzzing {
 

@@ -14,7 +14,7 @@
 #include "payload/key_file.h"
 #include "payload/keygen.h"
 #include "picture/codec.h"
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "picture/codec.h"
-#include "picture/text.h"
+#include "platform/text.h"
 #include "platform/big_buffer.h"
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"

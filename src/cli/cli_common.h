@@ -9,9 +9,9 @@
 
 #include "carrier/jpeg_steg.h"
 #include "cli/commands.h"
-#include "picture/file_io.h"
-#include "picture/text.h"
 #include "platform/bitmap.h"
+#include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace quarnel::cli {
 

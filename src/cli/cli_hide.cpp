@@ -20,7 +20,7 @@
 #include "payload/messages.h"
 #include "payload/text_encoding.h"
 #include "picture/codec.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "settings/settings.h"
 #include "worker/embed_loop.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel::cli {
 

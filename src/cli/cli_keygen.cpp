@@ -7,7 +7,7 @@
 #include "cli/cli_key.h"
 #include "cli/commands.h"
 #include "payload/keygen.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 
 namespace quarnel::cli {
 

@@ -16,7 +16,7 @@
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
 #include "payload/text_encoding.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 
 namespace quarnel::cli {
 

@@ -9,7 +9,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "settings/build_info.h"
 
 namespace {

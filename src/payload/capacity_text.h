@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -9,7 +9,7 @@
 
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -6,7 +6,7 @@
 
 #include "payload/container.h"
 #include "payload/messages.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "settings/settings.h"
 
 namespace quarnel {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

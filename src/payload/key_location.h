@@ -2,7 +2,7 @@
 // and where the files shipped with the program (key file, help) lie, in a build tree and installed.
 #pragma once
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -1,7 +1,7 @@
 // The program's own messages, exactly as the user sees them.
 #pragma once
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel::msg {
 

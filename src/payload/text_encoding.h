@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

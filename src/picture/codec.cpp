@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "picture/file_io.h"
 #include "picture/picture_readers.h"
+#include "platform/file_io.h"
 
 namespace quarnel {
 namespace {
@@ -92,7 +92,6 @@ bool LoadPictureStream(Bitmap& picture, MemoryStream& stream) {
 
 bool LoadPictureStream(Bitmap& picture, MemoryStream& stream, JpegDecoder& decoder) {
   if (stream.Size() == 0) return false;
-  stream.SetPosition(0);
   decoder.Decode(stream.Data(), stream.Size(), picture);
   return true;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 #include <stdexcept>
 
-#include "picture/text.h"
+#include "platform/text.h"
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"
 
@@ -101,7 +101,7 @@ class LumaBlockRoundTrip {
 std::vector<uint8_t> WithDnlHeight(const uint8_t* data, size_t size);
 
 // Writes the picture as a JPEG file at quality, replacing the file whole; throws PictureError when
-// it cannot be encoded and FileError (picture/file_io.h) when the file cannot be written.
+// it cannot be encoded and FileError (platform/file_io.h) when the file cannot be written.
 void SavePictureFile(const Bitmap& picture, const Text& fileName, int quality);
 // Empties the stream and writes the picture into it as JPEG at quality.
 void SavePictureStream(const Bitmap& picture, MemoryStream& stream, int quality);

@@ -1,13 +1,11 @@
-// Russian sentences for what the picture libraries and the system report: the program's own words, the
-// library's or the system's text after them in parentheses for whoever needs the detail.
+// Russian sentences for what the picture libraries report: the program's own words, the library's text
+// after them in parentheses for whoever needs the detail.
 #pragma once
 
 #include <string>
 
 namespace quarnel {
 
-// For an errno value: "нет доступа (Permission denied)".
-std::string SystemErrorText(int err);
 // For a libjpeg message as the library formats it: "файл не является изображением JPEG (Not a JPEG file: ...)".
 std::string JpegErrorText(const std::string& libraryText);
 // For a libpng message.

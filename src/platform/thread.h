@@ -39,7 +39,6 @@ class Thread {
   bool Terminated() const { return terminated_.load(); }
   // True once Execute has returned (or ended on an exception).
   bool Finished() const { return finished_.load(); }
-  bool Started() const { return started_; }
   // Waits until Execute has returned; on the user-interface thread it runs the synchronised
   // calls the worker makes meanwhile. Returns at once when not started or called from the worker.
   void WaitFor();

@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "picture/text.h"
 #include "platform/bitmap.h"
 #include "platform/qt/dialogs.h"
+#include "platform/text.h"
 
 class QGroupBox;
 class QLabel;

@@ -18,10 +18,10 @@
 
 #include "payload/reveal_command.h"
 #include "picture/codec.h"
-#include "picture/file_io.h"
-#include "picture/text.h"
+#include "platform/file_io.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "ui/file_drops.h"
 #include "ui/form_parts.h"

@@ -4,7 +4,7 @@
 #include "carrier/jpeg_steg.h"
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

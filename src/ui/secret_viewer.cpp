@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "payload/text_encoding.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "platform/qt/application.h"
 #include "platform/qt/qt_text.h"
 #include "ui/form_parts.h"

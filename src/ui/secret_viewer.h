@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "picture/text.h"
 #include "platform/qt/dialogs.h"
+#include "platform/text.h"
 
 class QPlainTextEdit;
 

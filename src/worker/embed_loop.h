@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "carrier/jpeg_steg.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 
 namespace quarnel {
 

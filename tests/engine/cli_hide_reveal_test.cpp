@@ -24,7 +24,7 @@
 #include "payload/container.h"
 #include "payload/keygen.h"
 #include "picture/codec.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "platform/memory_stream.h"
 #include "settings/settings.h"
 #include "payload_test_util.h"

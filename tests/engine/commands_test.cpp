@@ -9,7 +9,7 @@
 #include "payload/hide_command.h"
 #include "payload/messages.h"
 #include "payload/reveal_command.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "settings/settings.h"
 #include "payload_test_util.h"
 #include "test_pictures.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "carrier/random.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "test_pictures.h"
 
 namespace quarnel {

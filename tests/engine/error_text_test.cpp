@@ -11,7 +11,8 @@
 
 #include "picture/codec.h"
 #include "picture/error_text.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
+#include "platform/system_error.h"
 
 namespace quarnel {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "picture/codec.h"
-#include "picture/file_io.h"
 #include "picture/ycc.h"
+#include "platform/file_io.h"
 #include "test_pictures.h"
 
 namespace quarnel {

@@ -15,7 +15,7 @@
 #include "payload/key_file.h"
 #include "payload/keygen.h"
 #include "payload_test_util.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 #include "settings/build_info.h"
 
 namespace quarnel {

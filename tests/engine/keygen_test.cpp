@@ -11,7 +11,7 @@
 #include "payload/container.h"
 #include "payload/key_file.h"
 #include "payload_test_util.h"
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 
 namespace quarnel {
 namespace {

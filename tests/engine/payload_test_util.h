@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/text.h"
+#include "platform/text.h"
 #include "test_pictures.h"
 
 namespace quarnel::testing {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "picture/text.h"
 #include "platform/bitmap.h"
+#include "platform/text.h"
 
 namespace quarnel::testing {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "picture/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -1,4 +1,4 @@
-#include "picture/text.h"
+#include "platform/text.h"
 
 #include <sys/stat.h>
 

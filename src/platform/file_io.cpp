@@ -1,4 +1,4 @@
-#include "picture/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <random>
 
-#include "picture/error_text.h"
+#include "platform/system_error.h"
 
 namespace quarnel {
 
