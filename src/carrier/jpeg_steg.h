@@ -97,8 +97,8 @@ class JPEG_STEG {
   // The residue of bit's half, among the reachable ones, that the Exact repair should land on; -1
   // when none is reachable.
   int PickResidue(const std::array<bool, 10>& reachable, int bit) const;
-  // Residue counts (sum modulo 10) of the other three 8 × 8 quadrants of whole blocks spread over the
-  // last decode: what the picture's own sums look like, since nothing changes those quadrants.
+  // Residue counts (sum modulo 10) of the other three 8 × 8 quadrants of blocks that carry bits, from
+  // the last decode: what the region's own sums look like, since nothing changes those quadrants.
   std::array<int64_t, 10> OtherQuadrantResidues() const;
 
   // Shifts in a row that block i's bit has needed without reading back right (Shift only); once a
