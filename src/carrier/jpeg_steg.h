@@ -89,6 +89,8 @@ class JPEG_STEG {
   void ShiftBlock(int32_t b);
   // Repairs the listed wrong blocks with the Exact strategy.
   void ExactRepair(const std::vector<int32_t>& wrong);
+  // Adds delta[p] to blue, green and red of pixel p (rows first) of block b's 8 × 8 area and marks it.
+  void ApplyEqualChange(int32_t b, const int8_t* delta);
   // Mends block b, which no equal change can, with a clamped one predicted from a round trip of the
   // units around it; false, nothing changed, when none within reach carries the bit.
   bool ClampedRepair(int32_t b);
