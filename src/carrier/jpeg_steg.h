@@ -24,8 +24,8 @@ enum class RepairStrategy {
   Nudge,  // up to three random pixels by a few levels each, never a pixel twice
   Shift,  // the whole 8 × 8 area by one common offset chosen from the sum that was read back
   // Like Shift, but every candidate change runs through the codec's own luma path first, so the
-  // block's read-back sum is known exactly before the change is made; lands on a residue drawn from
-  // the picture's own spread.
+  // block's read-back sum is known exactly before the change is made; lands each block on a residue
+  // matched to the spread of the picture's own sums.
   Exact,
 };
 
@@ -108,7 +108,7 @@ class JPEG_STEG {
   std::vector<uint8_t> shiftMisses_;
   // The read-back sum each block should show after the Exact repair changed it, -1 where none.
   std::vector<int32_t> predictedSums_;
-  // Residue counts the Exact repair draws its targets from; empty until the first repair pass.
+  // Residue counts the Exact repair matches; known from the first repair pass on.
   std::array<int64_t, 10> residueSpread_{};
   bool spreadKnown_ = false;
   std::array<int64_t, 10> landedResidues_{};  // residues the Exact repair has landed blocks on
