@@ -32,6 +32,14 @@ struct PictureCase {
   int32_t width, height;  // crop; 0 keeps the whole picture
 };
 
+// Flat illustrations and graphics: large areas of one colour, whose residues are their own.
+bool IsGraphic(const std::string& file) {
+  for (const char* g : {"flat-chart.png", "screenshot.png", "softwaves-grub.png",
+                        "Sway_Wallpaper_Blue_2048x1536_Portrait.png", "Fossa_by_Jasper_Roks.jpg", "firstgeneration.jpg"})
+    if (file == g) return true;
+  return false;
+}
+
 // bench/fetch-photos.sh prepares these (sources and licences in bench/data/SOURCES): 1 to 20 megapixels,
 // JPEG and PNG sources, odd sides, portraits, dark and clipped-bright scenes, flat graphics, a screenshot.
 const PictureCase kPictures[] = {
@@ -272,6 +280,24 @@ void PrintSummary(const std::vector<Result>& results, const Options& opt) {
     if (all.cases) PrintTotals(StrategyName(s), "all", all);
   }
   std::printf("\nIterations count the final verifying round trip; a failed case counts %d.\n", IterationLimit);
+
+  std::printf("\n## Residue test per payload, all qualities: passed, whole / within halves (plain JPEG)\n\n");
+  std::printf("| strategy | pictures | 100 bytes | a quarter | full capacity |\n|---|---|---|---|---|\n");
+  for (RepairStrategy s : opt.strategies)
+    for (bool graphic : {false, true}) {
+      std::printf("| %s | %s |", StrategyName(s), graphic ? "graphics" : "photographs");
+      for (PayloadSize ps : {PayloadSize::Hundred, PayloadSize::Quarter, PayloadSize::Full}) {
+        int n = 0, whole = 0, within = 0, plainWhole = 0, plainWithin = 0;
+        for (const Result& r : results) {
+          if (r.strategy != s || r.payload != ps || !r.success || IsGraphic(r.picture) != graphic) continue;
+          ++n;
+          whole += r.residues.passes, within += r.residues.withinPasses;
+          plainWhole += r.plainResidues.passes, plainWithin += r.plainResidues.withinPasses;
+        }
+        std::printf(" %d / %d of %d (%d / %d) |", whole, within, n, plainWhole, plainWithin);
+      }
+      std::printf("\n");
+    }
 }
 
 int Main(int argc, char** argv) {
