@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "picture/file_io.h"
 #include "worker/embed_loop.h"
@@ -172,7 +172,7 @@ const char* StrategyName(RepairStrategy s) {
 Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<unsigned char>& plainPixels,
                int quality, PayloadSize size, RepairStrategy strategy, const std::string& outPath) {
   Result r{name, quality, size, 0, strategy, false, 0, 0, NAN, NAN, 0, 0, {}, {}};
-  JPEG_STEG carrier;
+  Carrier carrier;
   carrier.LoadBitmap(pic);
   carrier.Strategy = strategy;
   carrier.Quality = quality;
@@ -188,9 +188,10 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   std::filesystem::remove(outPath);
 
   const auto t0 = std::chrono::steady_clock::now();
-  const EmbedOutcome outcome = RunEmbedLoop(carrier, EmbedHooks{});
+  const EmbedResult run = RunEmbedLoop(carrier, EmbedHooks{});
+  const EmbedOutcome outcome = run.outcome;
   r.seconds = Seconds(t0);
-  r.iterations = outcome == EmbedOutcome::Succeeded ? IterationCount + 1 : IterationCount.load();
+  r.iterations = run.RoundTrips();
   r.predicted = carrier.PredictedBlocks;
   r.predictedRight = carrier.PredictedRight;
   if (outcome != EmbedOutcome::Succeeded) return r;
@@ -202,7 +203,7 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   Bitmap back;
   back.SetSize(pic.Width(), pic.Height());
   std::copy(written.begin(), written.end(), back.Bits());
-  JPEG_STEG reader;
+  Carrier reader;
   reader.LoadBitmap(back);
   std::vector<uint8_t> read(payload.size());
   reader.ReadBytes(read.data(), r.bytes);

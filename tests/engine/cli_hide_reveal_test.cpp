@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/container.h"
 #include "payload/keygen.h"
 #include "picture/codec.h"
@@ -400,7 +400,7 @@ TEST_F(CliHideReveal, JsonResults) {
   EXPECT_EQ(h.find("Изображение сохранено"), std::string::npos);
   EXPECT_EQ(h.rfind("{\"output\": \"j.jpg\", \"quality\": 95, \"bytes\": " +
                         std::to_string(TextContainerSize(stored)) + ", \"capacity\": " +
-                        std::to_string(JPEG_STEG::CapacityOf(photo.Width(), photo.Height())) + ", \"iterations\": ",
+                        std::to_string(Carrier::CapacityOf(photo.Width(), photo.Height())) + ", \"iterations\": ",
                     0),
             0u)
       << h;
