@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "bench_common.h"
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "worker/embed_loop.h"
 
@@ -29,7 +29,7 @@ const Bitmap& Picture() {
 void BM_RoundTripVersusPlain(benchmark::State& state) {
   const Bitmap& pic = Picture();
   if (pic.Empty()) return state.SkipWithError("no picture");
-  JPEG_STEG carrier;
+  Carrier carrier;
   carrier.LoadBitmap(pic);
   std::vector<uint8_t> payload(1000, 0x5A);
   carrier.SetPayload(payload.data(), static_cast<int32_t>(payload.size()));
@@ -67,7 +67,7 @@ void BM_WholeHide(benchmark::State& state) {
   int iterations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    JPEG_STEG carrier;
+    Carrier carrier;
     carrier.Strategy = static_cast<RepairStrategy>(state.range(0));
     carrier.LoadBitmap(pic);
     carrier.SetPayload(payload.data(), static_cast<int32_t>(payload.size()));
@@ -75,9 +75,10 @@ void BM_WholeHide(benchmark::State& state) {
     SetRandomSeed(5);
     state.ResumeTiming();
     t0 = std::chrono::steady_clock::now();
-    const EmbedOutcome outcome = RunEmbedLoop(carrier, {});
+    const EmbedResult run = RunEmbedLoop(carrier, {});
+    const EmbedOutcome outcome = run.outcome;
     total += Seconds(t0);
-    iterations += IterationCount + (outcome == EmbedOutcome::Succeeded ? 1 : 0);
+    iterations += run.RoundTrips();
     if (outcome != EmbedOutcome::Succeeded) state.SkipWithError("did not succeed");
   }
   std::remove("/tmp/quarnel-bench-hide.jpg");
@@ -102,7 +103,7 @@ void BM_RevealVersusPlainDecode(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     Bitmap decoded;
     LoadPictureStream(decoded, stream);
-    JPEG_STEG carrier;
+    Carrier carrier;
     carrier.LoadBitmap(decoded);
     std::vector<uint8_t> bytes(static_cast<size_t>(carrier.Capacity));
     carrier.ReadBytes(bytes.data(), carrier.Capacity);
@@ -140,7 +141,7 @@ void BM_CarrierMemoryPerPixel(benchmark::State& state) {
     const size_t before = Resident();
     size_t peak = 0;
     {
-      JPEG_STEG carrier;
+      Carrier carrier;
       carrier.LoadBitmap(pic);
       carrier.EncodeJpeg();
       carrier.DecodeJpeg();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "platform/file_io.h"
 #include "worker/embed_loop.h"
@@ -31,6 +31,14 @@ struct PictureCase {
   std::string file;
   int32_t width, height;  // crop; 0 keeps the whole picture
 };
+
+// Flat illustrations and graphics: large areas of one colour, whose residues are their own.
+bool IsGraphic(const std::string& file) {
+  for (const char* g : {"flat-chart.png", "screenshot.png", "softwaves-grub.png",
+                        "Sway_Wallpaper_Blue_2048x1536_Portrait.png", "Fossa_by_Jasper_Roks.jpg", "firstgeneration.jpg"})
+    if (file == g) return true;
+  return false;
+}
 
 // bench/fetch-photos.sh prepares these (sources and licences in bench/data/SOURCES): 1 to 20 megapixels,
 // JPEG and PNG sources, odd sides, portraits, dark and clipped-bright scenes, flat graphics, a screenshot.
@@ -164,7 +172,7 @@ const char* StrategyName(RepairStrategy s) {
 Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<unsigned char>& plainPixels,
                int quality, PayloadSize size, RepairStrategy strategy, const std::string& outPath) {
   Result r{name, quality, size, 0, strategy, false, 0, 0, NAN, NAN, 0, 0, {}, {}};
-  JPEG_STEG carrier;
+  Carrier carrier;
   carrier.LoadBitmap(pic);
   carrier.Strategy = strategy;
   carrier.Quality = quality;
@@ -180,9 +188,10 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   std::filesystem::remove(outPath);
 
   const auto t0 = std::chrono::steady_clock::now();
-  const EmbedOutcome outcome = RunEmbedLoop(carrier, EmbedHooks{});
+  const EmbedResult run = RunEmbedLoop(carrier, EmbedHooks{});
+  const EmbedOutcome outcome = run.outcome;
   r.seconds = Seconds(t0);
-  r.iterations = outcome == EmbedOutcome::Succeeded ? IterationCount + 1 : IterationCount.load();
+  r.iterations = run.RoundTrips();
   r.predicted = carrier.PredictedBlocks;
   r.predictedRight = carrier.PredictedRight;
   if (outcome != EmbedOutcome::Succeeded) return r;
@@ -194,7 +203,7 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   Bitmap back;
   back.SetSize(pic.Width(), pic.Height());
   std::copy(written.begin(), written.end(), back.Bits());
-  JPEG_STEG reader;
+  Carrier reader;
   reader.LoadBitmap(back);
   std::vector<uint8_t> read(payload.size());
   reader.ReadBytes(read.data(), r.bytes);
@@ -272,6 +281,24 @@ void PrintSummary(const std::vector<Result>& results, const Options& opt) {
     if (all.cases) PrintTotals(StrategyName(s), "all", all);
   }
   std::printf("\nIterations count the final verifying round trip; a failed case counts %d.\n", IterationLimit);
+
+  std::printf("\n## Residue test per payload, all qualities: passed, whole / within halves (plain JPEG)\n\n");
+  std::printf("| strategy | pictures | 100 bytes | a quarter | full capacity |\n|---|---|---|---|---|\n");
+  for (RepairStrategy s : opt.strategies)
+    for (bool graphic : {false, true}) {
+      std::printf("| %s | %s |", StrategyName(s), graphic ? "graphics" : "photographs");
+      for (PayloadSize ps : {PayloadSize::Hundred, PayloadSize::Quarter, PayloadSize::Full}) {
+        int n = 0, whole = 0, within = 0, plainWhole = 0, plainWithin = 0;
+        for (const Result& r : results) {
+          if (r.strategy != s || r.payload != ps || !r.success || IsGraphic(r.picture) != graphic) continue;
+          ++n;
+          whole += r.residues.passes, within += r.residues.withinPasses;
+          plainWhole += r.plainResidues.passes, plainWithin += r.plainResidues.withinPasses;
+        }
+        std::printf(" %d / %d of %d (%d / %d) |", whole, within, n, plainWhole, plainWithin);
+      }
+      std::printf("\n");
+    }
 }
 
 int Main(int argc, char** argv) {

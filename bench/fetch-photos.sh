@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Prepares the benchmark pictures in bench/data/ (git-ignored) from Debian packages only:
-#   mate-backgrounds          photographs (GPL-2+)
-#   lomiri-wallpapers-20.04   photographs and paintings (CC-BY-SA-4.0 / CC-BY-4.0, per file)
-#   ukui-wallpapers           photographs and renderings (per-file licences, GPL/CC)
-#   sway-backgrounds          flat graphics, a portrait one among them (CC0)
-#   desktop-base              Debian's flat theme graphics (GPL-2+ / CC-BY-SA, per file)
+#   mate-backgrounds          photographs (GPL-2+ or CC-BY-SA-4.0, per file)
+#   lomiri-wallpapers-20.04   photographs and paintings (CC-BY-SA-3.0)
+#   ukui-wallpapers           photographs and illustrations (CC-BY-SA-3.0)
+#   sway-backgrounds          flat graphics, a portrait one among them (Expat)
+#   desktop-base              Debian's theme graphics (GPL-2+)
 # and, made here deterministically with netpbm, a darkened and a brightened (clipped) photograph, a
 # rotated portrait, a flat chart with text, and a screenshot of X programs under Xvfb.
 # Each package's copyright file is kept as data/COPYRIGHT.<package>; data/SOURCES lists every picture.

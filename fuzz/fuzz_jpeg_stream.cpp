@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "fuzz_limits.h"
 #include "picture/codec.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The carrier as the embed loop drives it: a picture of the decoded size whose stream is replaced by
   // the input, then decoded, read back and repaired. Small sizes only, to keep each run short.
   if (picture.Empty() || picture.Width() > 256 || picture.Height() > 256) return 0;
-  quarnel::JPEG_STEG carrier;
+  quarnel::Carrier carrier;
   quarnel::Bitmap source;
   source.SetSize(picture.Width(), picture.Height());
   for (size_t i = 0; i < source.SizeBytes(); ++i) source.Bits()[i] = static_cast<uint8_t>(i * 7);

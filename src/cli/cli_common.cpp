@@ -405,7 +405,7 @@ int LoadPicture(const std::string& path, Bitmap& picture) {
   return ExitOk;
 }
 
-int LoadCarrier(const std::string& path, JPEG_STEG& carrier) {
+int LoadCarrier(const std::string& path, Carrier& carrier) {
   Bitmap picture;
   if (const int code = LoadPicture(path, picture); code != ExitOk) return code;
   carrier.LoadBitmap(picture);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "cli/commands.h"
 #include "platform/bitmap.h"
 #include "platform/file_io.h"
@@ -92,7 +92,7 @@ int FileErrorExit(const FileError& e);
 // ExitIo when the file cannot be opened or read, ExitRefused when its format is unknown or broken.
 int LoadPicture(const std::string& path, Bitmap& picture);
 // LoadPicture into carrier.
-int LoadCarrier(const std::string& path, JPEG_STEG& carrier);
+int LoadCarrier(const std::string& path, Carrier& carrier);
 
 // True for "-" and for names of standard output itself (/dev/stdout, /dev/fd/1).
 bool IsStandardOutput(const std::string& given);

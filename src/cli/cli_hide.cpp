@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
@@ -271,7 +271,7 @@ int RunHide(const Args& args) {
   RandomizeFromClock();
   InterruptGuard guard;
 
-  JPEG_STEG carrier;
+  Carrier carrier;
   if (const int code = LoadCarrier(o.picture, carrier); code != ExitOk) return code;
   if (o.repair) carrier.Strategy = *o.repair;
 
@@ -328,13 +328,13 @@ int RunHide(const Args& args) {
   Progress progress(!o.quiet && !o.json && ::isatty(STDERR_FILENO));
   EmbedHooks hooks;
   hooks.terminated = [] { return Interrupted(); };
-  hooks.onIteration = [&progress] { progress.Update(IterationCount.load() + 1); };
-  EmbedOutcome outcome;
+  hooks.onIteration = [&progress](int32_t failed) { progress.Update(failed); };
+  EmbedResult run;
   try {
     WriteOptions write;
     write.replaceExisting = o.force;  // a file that appeared during the run is not replaced either
     if (toStdout) write.stream = STDOUT_FILENO;
-    outcome = RunEmbedLoop(carrier, hooks, write);
+    run = RunEmbedLoop(carrier, hooks, write);
   } catch (const FileError& e) {
     progress.Clear();
     return FileErrorExit(e);
@@ -346,8 +346,8 @@ int RunHide(const Args& args) {
   progress.Clear();
   const int64_t ms = progress.ElapsedMs();
 
-  // The successful iteration is not among the counted unsuccessful ones.
-  const int32_t iterations = IterationCount.load() + (outcome == EmbedOutcome::Succeeded ? 1 : 0);
+  const EmbedOutcome outcome = run.outcome;
+  const int32_t iterations = run.RoundTrips();
   const char* result = "saved";
   code = ExitOk;
   if (outcome == EmbedOutcome::LimitReached) {

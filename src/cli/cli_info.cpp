@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "payload/capacity_text.h"
@@ -61,7 +61,7 @@ int RunInfo(const Args& args) {
       continue;
     }
     infos.push_back({ToUtf8(ArgPath(file)), picture.Width(), picture.Height(),
-                     JPEG_STEG::CapacityOf(picture.Width(), picture.Height())});
+                     Carrier::CapacityOf(picture.Width(), picture.Height())});
   }
   if (json) {
     std::string out = "[";

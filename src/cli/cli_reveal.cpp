@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "payload/messages.h"
@@ -225,7 +225,7 @@ int RunReveal(const Args& args) {
   }
 
   InterruptGuard guard;
-  JPEG_STEG carrier;
+  Carrier carrier;
   if (const int code = LoadCarrier(o.picture, carrier); code != ExitOk) return code;
   const Text keyPath = o.keyFile.empty() ? DefaultKeyFilePath() : ArgPath(o.keyFile);
   // Asking for a password that cannot be used would only waste the user's time.

@@ -63,7 +63,7 @@ Text ReadDataFile(const HideRequest& r, uint64_t expected, std::vector<uint8_t>&
 }  // namespace
 
 Text PrepareHide(const HideRequest& r, uint32_t dataSize, const Text& outputName, KeyFile& keys,
-                 Cryptor& cryptor, JPEG_STEG& carrier) {
+                 Cryptor& cryptor, Carrier& carrier) {
   carrier.FileName = WithExtension(outputName, u".jpg");
   if (!PasswordFitsAnsi(r.password)) return msg::PasswordNotAnsi;
   if (const int32_t loaded = keys.Load(r.keyFilePath, KeyFilePassPhrase); loaded != KeyFileLoaded)

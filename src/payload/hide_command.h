@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
 #include "platform/text.h"
@@ -45,6 +45,6 @@ Text CheckHideRequest(const HideRequest& request, uint32_t& dataSize);
 // A password with characters windows-1251 cannot hold even by best fit is refused (msg::PasswordNotAnsi):
 // they would all key as '?'.
 Text PrepareHide(const HideRequest& request, uint32_t dataSize, const Text& outputName, KeyFile& keys,
-                 Cryptor& cryptor, JPEG_STEG& carrier);
+                 Cryptor& cryptor, Carrier& carrier);
 
 }  // namespace quarnel

@@ -36,7 +36,7 @@ bool IsBidiControl(char16_t c) {
 
 }  // namespace
 
-RevealResult RevealSecret(bool secretImageLoaded, const JPEG_STEG& carrier, const Text& password,
+RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password,
                           const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor) {
   RevealResult result;
   if (!secretImageLoaded) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
 #include "platform/text.h"
@@ -22,7 +22,7 @@ struct RevealResult {
 
 // Reads every byte the picture can carry, deciphers with the password and parses the container.
 // A key file that exists but does not load is reported as such, not as a wrong password.
-RevealResult RevealSecret(bool secretImageLoaded, const JPEG_STEG& carrier, const Text& password,
+RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password,
                           const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor);
 
 // The part of a stored name after its last separator, with anything that could steer a path or fool the

@@ -1,6 +1,7 @@
 // The program's settings: every value that the program keeps fixed lives here, once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ extern const std::u16string ApplicationTitle;
 inline constexpr int MinJpegQuality = 80;
 inline constexpr int MaxJpegQuality = 100;
 inline constexpr int DefaultJpegQuality = 90;
+// Most embed-and-verify iterations one hiding may take.
+inline constexpr int32_t IterationLimit = 50;
 
 // Fixed link addresses of the main window's menu and the About box.
 struct LinkAddresses {

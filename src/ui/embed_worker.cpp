@@ -10,7 +10,7 @@
 
 namespace quarnel {
 
-EmbedWorker::EmbedWorker(ProgressDialog& dialog, JPEG_STEG& carrier, bool createSuspended)
+EmbedWorker::EmbedWorker(ProgressDialog& dialog, Carrier& carrier, bool createSuspended)
     : Thread(createSuspended), dialog_(dialog), carrier_(carrier) {}
 
 EmbedWorker::~EmbedWorker() {
@@ -22,11 +22,11 @@ EmbedWorker::~EmbedWorker() {
 void EmbedWorker::Execute() {
   EmbedHooks hooks;
   hooks.terminated = [this] { return Terminated(); };
-  hooks.onIteration = [this] { Synchronize([this] { ReportIteration(); }); };
+  hooks.onIteration = [this](int32_t failed) { Synchronize([this, failed] { ReportIteration(failed); }); };
   hooks.onSuccess = [this] { Synchronize([this] { Finish(ToQString(msg::Saved)); }); };
   EmbedOutcome outcome = EmbedOutcome::Cancelled;
   try {
-    outcome = RunEmbedLoop(carrier_, hooks);
+    outcome = RunEmbedLoop(carrier_, hooks).outcome;
   } catch (const std::exception& e) {
     // Without a word the dialog would wait for a run that has ended; nothing was written.
     const QString reason = QString::fromUtf8(e.what());
@@ -39,8 +39,8 @@ void EmbedWorker::Execute() {
 
 bool EmbedWorker::Current() const { return dialog_.Worker() == this; }
 
-void EmbedWorker::ReportIteration() {
-  if (Current()) dialog_.ShowIteration(IterationCount.load() + 1);
+void EmbedWorker::ReportIteration(int32_t failed) {
+  if (Current()) dialog_.ShowIteration(failed);
 }
 
 void EmbedWorker::Finish(const QString& message) {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "platform/thread.h"
 
 namespace quarnel {
@@ -14,7 +14,7 @@ class ProgressDialog;
 class EmbedWorker : public Thread {
  public:
   // dialog receives the reports; carrier is used by this worker alone until Execute has returned.
-  EmbedWorker(ProgressDialog& dialog, JPEG_STEG& carrier, bool createSuspended);
+  EmbedWorker(ProgressDialog& dialog, Carrier& carrier, bool createSuspended);
   ~EmbedWorker() override;
 
  protected:
@@ -22,14 +22,14 @@ class EmbedWorker : public Thread {
 
  private:
   // On the user-interface thread: the bar and the caption show the iteration under way.
-  void ReportIteration();
+  void ReportIteration(int32_t failed);
   // On the user-interface thread: the message over the dialog, then the dialog closes.
   void Finish(const QString& message);
   // True while the dialog still holds this worker; a replaced worker no longer touches the dialog.
   bool Current() const;
 
   ProgressDialog& dialog_;
-  JPEG_STEG& carrier_;
+  Carrier& carrier_;
 };
 
 }  // namespace quarnel

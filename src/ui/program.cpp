@@ -12,8 +12,8 @@ namespace {
 struct Owned {
   std::unique_ptr<KeyFile> keyFile;
   std::unique_ptr<Cryptor> cryptor;
-  std::unique_ptr<JPEG_STEG> hideCarrier;
-  std::unique_ptr<JPEG_STEG> revealCarrier;
+  std::unique_ptr<Carrier> hideCarrier;
+  std::unique_ptr<Carrier> revealCarrier;
 };
 Owned owned;
 
@@ -22,8 +22,8 @@ Owned owned;
 Text ProgramDir;
 KeyFile* MainKeyFile = nullptr;
 Cryptor* MainCryptor = nullptr;
-JPEG_STEG* HideCarrier = nullptr;
-JPEG_STEG* RevealCarrier = nullptr;
+Carrier* HideCarrier = nullptr;
+Carrier* RevealCarrier = nullptr;
 
 void CreateProgramObjects() {
   // applicationDirPath has no trailing separator except for the root folder itself.
@@ -34,9 +34,9 @@ void CreateProgramObjects() {
   MainKeyFile = owned.keyFile.get();
   owned.cryptor = std::make_unique<Cryptor>();
   MainCryptor = owned.cryptor.get();
-  owned.hideCarrier = std::make_unique<JPEG_STEG>();
+  owned.hideCarrier = std::make_unique<Carrier>();
   HideCarrier = owned.hideCarrier.get();
-  owned.revealCarrier = std::make_unique<JPEG_STEG>();
+  owned.revealCarrier = std::make_unique<Carrier>();
   RevealCarrier = owned.revealCarrier.get();
 }
 

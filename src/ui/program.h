@@ -1,7 +1,7 @@
 // Program-wide objects, created once when the main window is built and kept until the process ends.
 #pragma once
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/cryptor.h"
 #include "payload/key_file.h"
 #include "platform/text.h"
@@ -13,9 +13,9 @@ extern Text ProgramDir;
 extern KeyFile* MainKeyFile;
 extern Cryptor* MainCryptor;
 // Carrier of the add-secret dialog, the hide command and the embedding worker.
-extern JPEG_STEG* HideCarrier;
+extern Carrier* HideCarrier;
 // Carrier of the extract-secret dialog and the reveal command.
-extern JPEG_STEG* RevealCarrier;
+extern Carrier* RevealCarrier;
 
 // Sets ProgramDir and creates MainKeyFile, MainCryptor, HideCarrier and RevealCarrier in that order;
 // a second call replaces them with fresh objects.

@@ -1,17 +1,17 @@
 #include "worker/embed_loop.h"
 
+#include "payload/messages.h"
+
 namespace quarnel {
 
-std::atomic<int32_t> IterationCount{0};
-
-EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks, const WriteOptions& write) {
-  IterationCount = 0;
+EmbedResult RunEmbedLoop(Carrier& carrier, const EmbedHooks& hooks, const WriteOptions& write) {
+  EmbedResult result;
   // A payload beyond the whole blocks would read and repair outside the picture.
   if (static_cast<int64_t>(carrier.PayloadBits) > static_cast<int64_t>(carrier.Columns) * carrier.Rows) {
-    throw PictureError("Размер контейнера не позволяет вместить столько данных!");
+    throw PictureError(ToUtf8(msg::TooLarge));
   }
   const auto terminated = [&] { return hooks.terminated && hooks.terminated(); };
-  while (IterationCount < IterationLimit && !terminated()) {
+  while (result.failedIterations < IterationLimit && !terminated()) {
     carrier.EncodeJpeg();
     carrier.DecodeJpeg();
     if (carrier.RepairPass()) {
@@ -19,12 +19,14 @@ EmbedOutcome RunEmbedLoop(JPEG_STEG& carrier, const EmbedHooks& hooks, const Wri
       const MemoryStream& jpeg = carrier.JpegStream;
       WriteFileAtomically(carrier.FileName, jpeg.Data(), jpeg.Size(), write);
       if (hooks.onSuccess) hooks.onSuccess();
-      return EmbedOutcome::Succeeded;
+      result.outcome = EmbedOutcome::Succeeded;
+      return result;
     }
-    if (hooks.onIteration) hooks.onIteration();
-    ++IterationCount;
+    ++result.failedIterations;
+    if (hooks.onIteration) hooks.onIteration(result.failedIterations);
   }
-  return terminated() ? EmbedOutcome::Cancelled : EmbedOutcome::LimitReached;
+  result.outcome = terminated() ? EmbedOutcome::Cancelled : EmbedOutcome::LimitReached;
+  return result;
 }
 
 }  // namespace quarnel

@@ -1,4 +1,4 @@
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(CarrierGeometry, SizesAndCapacity) {
                {0, 0, 0, 0, 0},             {64, 32, 4, 2, 1},  {1000, 999, 62, 62, 480},
                {16, 16, 1, 1, 0}};
   for (const auto& c : cases) {
-    JPEG_STEG s;
+    Carrier s;
     s.LoadBitmap(Filled(c.w, c.h, 7));
     EXPECT_EQ(s.Columns, c.columns) << c.w << "x" << c.h;
     EXPECT_EQ(s.Rows, c.rows) << c.w << "x" << c.h;
@@ -45,7 +45,7 @@ TEST(CarrierGeometry, SizesAndCapacity) {
 }
 
 TEST(CarrierGeometry, FreshCarrierIsEmpty) {
-  JPEG_STEG s;
+  Carrier s;
   EXPECT_EQ(s.Quality, 90);
   EXPECT_EQ(s.Capacity, 0);
   EXPECT_TRUE(s.FileName.empty());
@@ -54,7 +54,7 @@ TEST(CarrierGeometry, FreshCarrierIsEmpty) {
 }
 
 TEST(CarrierBits, BlockSumRule) {
-  JPEG_STEG s;
+  Carrier s;
   Bitmap pic = Filled(32, 16, 0);
   // Block 1 all (blue 1, green 1, red 0): sum 128.
   for (int y = 0; y < 8; ++y)
@@ -76,7 +76,7 @@ TEST(CarrierBits, BlockSumRule) {
 }
 
 TEST(CarrierBits, PayloadBitOrder) {
-  JPEG_STEG s;
+  Carrier s;
   const uint8_t one[] = {0x01};
   s.SetPayload(one, 1);
   EXPECT_EQ(s.PayloadBits, 8);
@@ -97,7 +97,7 @@ TEST(CarrierBits, ReadBytesLimitsAndSource) {
   const uint8_t bytes[4] = {0xA5, 0x3C, 0x01, 0xFE};
   for (int b = 0; b < 32; ++b) SetBlockBit(pic, 6, b, (bytes[b / 8] >> (b % 8)) & 1);
   for (int b = 32; b < 36; ++b) SetBlockBit(pic, 6, b, 1);
-  JPEG_STEG s;
+  Carrier s;
   s.LoadBitmap(pic);
   uint8_t out[10];
   std::fill(out, out + 10, 0x77);
@@ -114,7 +114,7 @@ TEST(CarrierBits, ReadBytesLimitsAndSource) {
   s.ReadBytes(out, 4);
   EXPECT_TRUE(std::equal(bytes, bytes + 4, out));
   // Too narrow a picture carries nothing.
-  JPEG_STEG narrow;
+  Carrier narrow;
   narrow.LoadBitmap(Filled(15, 400, 100));
   std::fill(out, out + 10, 0x77);
   narrow.ReadBytes(out, 10);
@@ -122,7 +122,7 @@ TEST(CarrierBits, ReadBytesLimitsAndSource) {
 }
 
 TEST(CarrierState, LoadKeepsPayloadAndResetsWork) {
-  JPEG_STEG s;
+  Carrier s;
   s.LoadBitmap(Filled(64, 64, 120));
   const uint8_t p[] = {0x5A};
   s.SetPayload(p, 1);
@@ -149,7 +149,7 @@ TEST(RepairPass, NudgeChannelBands) {
   } cases[] = {{0, 0, 4}, {99, 99, 103}, {100, 95, 104}, {150, 145, 154}, {151, 147, 151}, {255, 251, 255}};
   for (const auto& c : cases) {
     std::set<int> seen;
-    for (int i = 0; i < 2000; ++i) seen.insert(JPEG_STEG::NudgeChannel(static_cast<uint8_t>(c.v)));
+    for (int i = 0; i < 2000; ++i) seen.insert(Carrier::NudgeChannel(static_cast<uint8_t>(c.v)));
     EXPECT_EQ(*seen.begin(), c.lo) << c.v;
     EXPECT_EQ(*seen.rbegin(), c.hi) << c.v;
     EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo + 1)) << c.v;
@@ -173,7 +173,7 @@ class RepairFixture : public ::testing::Test {
       if (s.WorkingPixels[i] != s.SourcePixels[i] || s.ModifiedMask[i]) out.push_back(i);
     return out;
   }
-  JPEG_STEG s;
+  Carrier s;
 };
 
 TEST_F(RepairFixture, AllRightChangesNothing) {

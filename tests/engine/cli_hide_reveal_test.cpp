@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/container.h"
 #include "payload/keygen.h"
 #include "picture/codec.h"
@@ -176,11 +176,13 @@ TEST_F(CliHideReveal, TextRoundTripKeepsCyrillicAndLineBreaks) {
     EXPECT_EQ(r.out, text);
   }
 
-  // The other repair strategy reaches the carrier and carries the same text.
-  const RunResult shift = Hide(Photo("ladybird.jpg"), {"--text", text}, "text-shift",
-                               {"--password-file", File("pw.txt"), "--repair", "shift"});
-  ASSERT_EQ(shift.code, 0) << shift.err;
-  EXPECT_EQ(Reveal("text-shift.jpg").out, text);
+  // The other repair strategies reach the carrier and carry the same text.
+  for (const std::string strategy : {"shift", "exact"}) {
+    const RunResult other = Hide(Photo("ladybird.jpg"), {"--text", text}, "text-" + strategy,
+                                 {"--password-file", File("pw.txt"), "--repair", strategy});
+    ASSERT_EQ(other.code, 0) << strategy << ": " << other.err;
+    EXPECT_EQ(Reveal("text-" + strategy + ".jpg").out, text) << strategy;
+  }
 
   // A file gets the text as stored: CR LF, with the encoding's mark.
   const RunResult saved = Reveal("text-nudge.jpg", {"-o", "t.txt", "--encoding", "utf16le"});
@@ -398,7 +400,7 @@ TEST_F(CliHideReveal, JsonResults) {
   EXPECT_EQ(h.find("Изображение сохранено"), std::string::npos);
   EXPECT_EQ(h.rfind("{\"output\": \"j.jpg\", \"quality\": 95, \"bytes\": " +
                         std::to_string(TextContainerSize(stored)) + ", \"capacity\": " +
-                        std::to_string(JPEG_STEG::CapacityOf(photo.Width(), photo.Height())) + ", \"iterations\": ",
+                        std::to_string(Carrier::CapacityOf(photo.Width(), photo.Height())) + ", \"iterations\": ",
                     0),
             0u)
       << h;

@@ -58,7 +58,7 @@ class Commands : public ::testing::Test {
     if (!m.empty()) return m;
     m = PrepareHide(request, size, FromUtf8(dir.Path(outName)), keys, cryptor, hideCarrier);
     if (!m.empty()) return m;
-    EXPECT_EQ(RunEmbedLoop(hideCarrier, {}), EmbedOutcome::Succeeded);
+    EXPECT_EQ(RunEmbedLoop(hideCarrier, {}).outcome, EmbedOutcome::Succeeded);
     return Text();
   }
 
@@ -73,8 +73,8 @@ class Commands : public ::testing::Test {
   Text keyPath;
   KeyFile keys;
   Cryptor cryptor;
-  JPEG_STEG hideCarrier;
-  JPEG_STEG revealCarrier;
+  Carrier hideCarrier;
+  Carrier revealCarrier;
   HideRequest request;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "carrier/random.h"
 #include "platform/file_io.h"
@@ -36,29 +37,39 @@ class EmbedLoop : public ::testing::Test {
     carrier.FileName = FromUtf8(dir.Path("out.jpg"));
   }
   TempDir dir;
-  JPEG_STEG carrier;
+  Carrier carrier;
   int reports = 0;
   int successes = 0;
-  EmbedHooks hooks{nullptr, [this] { ++reports; }, [this] { ++successes; }};
+  std::vector<int32_t> reported;  // the numbers the loop gave its reports
+  EmbedHooks hooks{nullptr,
+                   [this](int32_t failed) {
+                     ++reports;
+                     reported.push_back(failed);
+                   },
+                   [this] { ++successes; }};
 };
 
 TEST_F(EmbedLoop, EmptyPayloadSucceedsAtOnceAndWritesTheVerifiedBytes) {
   carrier.SetPayload(nullptr, 0);
-  EXPECT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
+  const EmbedResult result = RunEmbedLoop(carrier, hooks);
+  EXPECT_EQ(result.outcome, EmbedOutcome::Succeeded);
   EXPECT_EQ(reports, 0);
   EXPECT_EQ(successes, 1);
-  EXPECT_EQ(IterationCount, 0);
+  EXPECT_EQ(result.failedIterations, 0);
+  EXPECT_EQ(result.RoundTrips(), 1);
   EXPECT_EQ(Slurp(dir.Path("out.jpg")), carrier.JpegStream.Buffer());
 }
 
 TEST_F(EmbedLoop, PayloadRoundTripsThroughTheWrittenFile) {
   const std::vector<uint8_t> payload = {0x48, 0x69, 0x00, 0xFF, 0x5A, 0xC3, 0x10, 0x7E, 0x01, 0x80};
   carrier.SetPayload(payload.data(), static_cast<int32_t>(payload.size()));
-  ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
-  EXPECT_EQ(reports, IterationCount.load());
+  const EmbedResult result = RunEmbedLoop(carrier, hooks);
+  ASSERT_EQ(result.outcome, EmbedOutcome::Succeeded);
+  EXPECT_EQ(reports, result.failedIterations);
+  for (size_t i = 0; i < reported.size(); ++i) EXPECT_EQ(reported[i], static_cast<int32_t>(i + 1));
   Bitmap written;
   ASSERT_TRUE(LoadPictureFile(written, FromUtf8(dir.Path("out.jpg"))));
-  JPEG_STEG reader;
+  Carrier reader;
   reader.LoadBitmap(written);
   std::vector<uint8_t> back(payload.size());
   reader.ReadBytes(back.data(), static_cast<int32_t>(back.size()));
@@ -75,9 +86,11 @@ TEST_F(EmbedLoop, LimitReachedReportsFiftyTimesAndLeavesExistingFileAlone) {
   if (carrier.ReadBits == carrier.WantedBits) GTEST_SKIP() << "payload happens to read back right";
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
   WriteFileAtomically(carrier.FileName, old.data(), old.size());
-  EXPECT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::LimitReached);
+  const EmbedResult result = RunEmbedLoop(carrier, hooks);
+  EXPECT_EQ(result.outcome, EmbedOutcome::LimitReached);
   EXPECT_EQ(reports, IterationLimit);
-  EXPECT_EQ(IterationCount, IterationLimit);
+  EXPECT_EQ(result.failedIterations, IterationLimit);
+  EXPECT_EQ(reported.back(), IterationLimit);
   EXPECT_EQ(successes, 0);
   EXPECT_EQ(Slurp(dir.Path("out.jpg")), old);
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
@@ -89,7 +102,7 @@ TEST_F(EmbedLoop, CancelStopsBeforeTheNextIterationAndWritesNothing) {
   std::fill(carrier.ModifiedMask.begin(), carrier.ModifiedMask.end(), 1);
   int asked = 0;
   hooks.terminated = [&] { return ++asked > 2; };
-  EXPECT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Cancelled);
+  EXPECT_EQ(RunEmbedLoop(carrier, hooks).outcome, EmbedOutcome::Cancelled);
   EXPECT_EQ(reports, 2);
   EXPECT_EQ(FilesIn(dir.Path()), 0u);
 }
@@ -97,12 +110,12 @@ TEST_F(EmbedLoop, CancelStopsBeforeTheNextIterationAndWritesNothing) {
 TEST_F(EmbedLoop, SecondRunStartsFromTheFirstRunsPixels) {
   const uint8_t first[] = {0x12, 0x34, 0x56, 0x78};
   carrier.SetPayload(first, 4);
-  ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
+  ASSERT_EQ(RunEmbedLoop(carrier, hooks).outcome, EmbedOutcome::Succeeded);
   const PixelBuffer afterFirst = carrier.WorkingPixels;
   const PixelBuffer maskFirst = carrier.ModifiedMask;
   const uint8_t second[] = {0x87, 0x65, 0x43, 0x21};
   carrier.SetPayload(second, 4);
-  ASSERT_EQ(RunEmbedLoop(carrier, hooks), EmbedOutcome::Succeeded);
+  ASSERT_EQ(RunEmbedLoop(carrier, hooks).outcome, EmbedOutcome::Succeeded);
   for (size_t i = 0; i < maskFirst.size(); i += 3) {
     if (!maskFirst[i]) continue;
     for (int k = 0; k < 3; ++k) ASSERT_EQ(carrier.WorkingPixels[i + k], afterFirst[i + k]) << i;
@@ -112,7 +125,7 @@ TEST_F(EmbedLoop, SecondRunStartsFromTheFirstRunsPixels) {
 TEST_F(EmbedLoop, UnwritableTargetThrowsAndLeavesNothing) {
   carrier.SetPayload(nullptr, 0);
   carrier.FileName = FromUtf8(dir.Path("missing-folder/out.jpg"));
-  EXPECT_THROW(RunEmbedLoop(carrier, hooks), FileError);
+  EXPECT_THROW(RunEmbedLoop(carrier, hooks).outcome, FileError);
   EXPECT_EQ(successes, 0);
   EXPECT_EQ(FilesIn(dir.Path()), 0u);
 }
@@ -120,7 +133,7 @@ TEST_F(EmbedLoop, UnwritableTargetThrowsAndLeavesNothing) {
 TEST_F(EmbedLoop, PayloadBeyondTheBlocksIsRefused) {
   std::vector<uint8_t> big(static_cast<size_t>(carrier.Capacity) + 1, 0x55);
   carrier.SetPayload(big.data(), static_cast<int32_t>(big.size()));
-  EXPECT_THROW(RunEmbedLoop(carrier, hooks), PictureError);
+  EXPECT_THROW(RunEmbedLoop(carrier, hooks).outcome, PictureError);
 }
 
 }  // namespace

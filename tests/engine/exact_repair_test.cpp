@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "picture/codec.h"
 #include "test_pictures.h"
@@ -18,7 +18,7 @@ namespace {
 using testing::PhotoLike;
 using testing::TempDir;
 
-int WrongBits(const JPEG_STEG& s) {
+int WrongBits(const Carrier& s) {
   int n = 0;
   for (int32_t i = 0; i < s.PayloadBits; ++i) n += s.ReadBits[i] != s.WantedBits[i];
   return n;
@@ -63,7 +63,7 @@ std::vector<uint8_t> Payload(size_t n) {
 }
 
 // Every block carrying a bit, the first (plain) round trip done.
-void Charge(JPEG_STEG& s, const Bitmap& picture, int quality) {
+void Charge(Carrier& s, const Bitmap& picture, int quality) {
   s.Strategy = RepairStrategy::Exact;
   s.Quality = quality;
   s.LoadBitmap(picture);
@@ -75,7 +75,7 @@ void Charge(JPEG_STEG& s, const Bitmap& picture, int quality) {
 
 // Every change lies in the top-left 8 × 8 area of a block that read back wrong and moves blue, green
 // and red of a pixel by the same small amount, wrapping nothing.
-void ExpectEqualChannelChanges(const JPEG_STEG& s, const PixelBuffer& before, const BitArray& readBefore) {
+void ExpectEqualChannelChanges(const Carrier& s, const PixelBuffer& before, const BitArray& readBefore) {
   for (int32_t y = 0; y < s.Height; ++y)
     for (int32_t x = 0; x < s.Width; ++x) {
       const size_t p = (static_cast<size_t>(y) * s.Width + x) * 3;
@@ -114,7 +114,7 @@ TEST(ExactRepair, OnePassMendsEveryBlockAsPredicted) {
     for (int quality : {80, 85, 90, 95, 100}) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(quality));
       SetRandomSeed(static_cast<uint32_t>(quality));
-      JPEG_STEG s;
+      Carrier s;
       Charge(s, c.picture, quality);
       ASSERT_GT(WrongBits(s), 0);
       const PixelBuffer before = s.WorkingPixels;
@@ -134,7 +134,7 @@ TEST(ExactRepair, OnePassMendsEveryBlockAsPredicted) {
 }
 
 TEST(ExactRepair, AllRightChangesNothing) {
-  JPEG_STEG s;
+  Carrier s;
   Charge(s, PhotoLike(128, 96), 90);
   s.ReadBits = s.WantedBits;
   const PixelBuffer before = s.WorkingPixels;
@@ -175,7 +175,7 @@ TEST(ExactRepair, FullCapacityInTwoRoundTripsWithoutAResidueTrace) {
   for (int quality : {80, 90, 100}) {
     SCOPED_TRACE(quality);
     TempDir dir;
-    JPEG_STEG carrier;
+    Carrier carrier;
     EXPECT_EQ(carrier.Strategy, RepairStrategy::Exact) << "the default";
     carrier.LoadBitmap(photo);
     carrier.Quality = quality;
@@ -183,12 +183,13 @@ TEST(ExactRepair, FullCapacityInTwoRoundTripsWithoutAResidueTrace) {
     const std::vector<uint8_t> payload = Payload(static_cast<size_t>(carrier.Capacity));
     carrier.SetPayload(payload.data(), carrier.Capacity);
     SetRandomSeed(11);
-    ASSERT_EQ(RunEmbedLoop(carrier, EmbedHooks{}), EmbedOutcome::Succeeded);
-    EXPECT_EQ(IterationCount, 1);
+    const EmbedResult result = RunEmbedLoop(carrier, EmbedHooks{});
+    ASSERT_EQ(result.outcome, EmbedOutcome::Succeeded);
+    EXPECT_EQ(result.RoundTrips(), 2);
 
     Bitmap written;
     ASSERT_TRUE(LoadPictureFile(written, carrier.FileName));
-    JPEG_STEG reader;
+    Carrier reader;
     reader.LoadBitmap(written);
     std::vector<uint8_t> back(payload.size());
     reader.ReadBytes(back.data(), static_cast<int32_t>(back.size()));

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "payload/key_file.h"
 #include "payload/reveal_command.h"
 #include "payload/text_encoding.h"
@@ -386,12 +386,12 @@ std::vector<Writer> Writers() {
   return {
       {"hidden picture (RunEmbedLoop)",
        [](const std::string& path) {
-         JPEG_STEG carrier;
+         Carrier carrier;
          carrier.LoadBitmap(testing::PhotoLike(128, 128));
          carrier.SetPayload(nullptr, 0);  // succeeds in the first iteration, so the write is reached
          carrier.FileName = FromUtf8(path);
          return ErrorText([&] {
-           if (RunEmbedLoop(carrier, {}) != EmbedOutcome::Succeeded) throw std::runtime_error("not written");
+           if (RunEmbedLoop(carrier, {}).outcome != EmbedOutcome::Succeeded) throw std::runtime_error("not written");
          });
        },
        [](const Bytes& written) {

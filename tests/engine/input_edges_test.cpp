@@ -142,7 +142,7 @@ class Keying : public ::testing::Test {
     cryptor.Encrypt(container.data(), static_cast<int32_t>(container.size()));
     hideCarrier.SetPayload(container.data(), static_cast<int32_t>(container.size()));
     hideCarrier.FileName = dir.TextPath("old.jpg");
-    ASSERT_EQ(RunEmbedLoop(hideCarrier, {}), EmbedOutcome::Succeeded);
+    ASSERT_EQ(RunEmbedLoop(hideCarrier, {}).outcome, EmbedOutcome::Succeeded);
   }
 
   RevealResult Reveal(const Text& password) {
@@ -156,8 +156,8 @@ class Keying : public ::testing::Test {
   TempDir dir;
   Text keyPath;
   Cryptor cryptor;
-  JPEG_STEG hideCarrier;
-  JPEG_STEG revealCarrier;
+  Carrier hideCarrier;
+  Carrier revealCarrier;
   HideRequest request;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "test_pictures.h"
 #include "worker/embed_loop.h"
@@ -15,14 +15,14 @@ namespace {
 using testing::PhotoLike;
 using testing::TempDir;
 
-int WrongBits(const JPEG_STEG& s) {
+int WrongBits(const Carrier& s) {
   int n = 0;
   for (int32_t i = 0; i < s.PayloadBits; ++i) n += s.ReadBits[i] != s.WantedBits[i];
   return n;
 }
 
 // A carrier at quality on picture, with every block in use and the first round trip done.
-void Charge(JPEG_STEG& s, const Bitmap& picture, int quality) {
+void Charge(Carrier& s, const Bitmap& picture, int quality) {
   s.Strategy = RepairStrategy::Shift;
   s.Quality = quality;
   s.LoadBitmap(picture);
@@ -36,7 +36,7 @@ void Charge(JPEG_STEG& s, const Bitmap& picture, int quality) {
 // Every change lies in the 8 × 8 area of a block that read back wrong and moves blue, green and red
 // of a pixel by the same small amount, wrapping nothing around 0 or 255; or, in a block that cannot
 // move evenly, it is the single-pixel fallback: at most three pixels, each marked.
-void ExpectShiftLayout(const JPEG_STEG& s, const PixelBuffer& before, const BitArray& readBefore) {
+void ExpectShiftLayout(const Carrier& s, const PixelBuffer& before, const BitArray& readBefore) {
   std::vector<int> changed(static_cast<size_t>(s.PayloadBits)), uneven(changed.size());
   for (int32_t y = 0; y < s.Height; ++y) {
     for (int32_t x = 0; x < s.Width; ++x) {
@@ -64,7 +64,7 @@ void ExpectShiftLayout(const JPEG_STEG& s, const PixelBuffer& before, const BitA
 }
 
 TEST(ShiftRepair, AllRightChangesNothing) {
-  JPEG_STEG s;
+  Carrier s;
   Charge(s, PhotoLike(128, 96), 90);
   s.ReadBits = s.WantedBits;
   const PixelBuffer before = s.WorkingPixels;
@@ -89,7 +89,7 @@ TEST(ShiftRepair, ChangesOnlyWrongAreasEquallyOnAllChannels) {
       v = static_cast<uint8_t>(c.lo + v * (c.hi - c.lo) / 255);
       if (std::string(c.name) == "both ends" && (i / 3) % 7 == 0) v = (i % 2) ? 255 : 0;
     }
-    JPEG_STEG s;
+    Carrier s;
     Charge(s, pic, c.quality);
     ASSERT_GT(WrongBits(s), 0);
     const PixelBuffer before = s.WorkingPixels;
@@ -104,7 +104,7 @@ TEST(ShiftRepair, ChangesOnlyWrongAreasEquallyOnAllChannels) {
 TEST(ShiftRepair, OnePassMendsAlmostEveryBlock) {
   for (int quality : {80, 90, 100}) {
     SCOPED_TRACE(quality);
-    JPEG_STEG s;
+    Carrier s;
     Charge(s, PhotoLike(320, 240, 5), quality);
     const int before = WrongBits(s);
     ASSERT_GT(before, 50);
@@ -124,7 +124,7 @@ TEST(ShiftRepair, BlockThatCannotShiftFallsBackToSinglePixels) {
       px[0] = 0, px[1] = static_cast<uint8_t>(40 + 9 * x + y), px[2] = 255;
     }
   }
-  JPEG_STEG s;
+  Carrier s;
   s.Strategy = RepairStrategy::Shift;
   s.LoadBitmap(pic);
   const uint8_t payload[] = {0x5A};
@@ -156,7 +156,7 @@ TEST_P(ShiftEmbed, FullCapacityRoundTripsThroughTheFile) {
   ASSERT_TRUE(LoadPictureFile(photo, FromUtf8(std::string(QUARNEL_TEST_DATA_DIR) + "/photos/ladybird.jpg")));
   ASSERT_EQ(photo.Width(), 960);
   TempDir dir;
-  JPEG_STEG carrier;
+  Carrier carrier;
   carrier.Strategy = RepairStrategy::Shift;
   carrier.LoadBitmap(photo);
   carrier.Quality = GetParam();
@@ -166,12 +166,13 @@ TEST_P(ShiftEmbed, FullCapacityRoundTripsThroughTheFile) {
   for (auto& b : payload) b = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
   carrier.SetPayload(payload.data(), carrier.Capacity);
   SetRandomSeed(11);
-  ASSERT_EQ(RunEmbedLoop(carrier, EmbedHooks{}), EmbedOutcome::Succeeded);
-  EXPECT_LT(IterationCount, 10);
+  const EmbedResult result = RunEmbedLoop(carrier, EmbedHooks{});
+  ASSERT_EQ(result.outcome, EmbedOutcome::Succeeded);
+  EXPECT_LT(result.failedIterations, 10);
 
   Bitmap written;
   ASSERT_TRUE(LoadPictureFile(written, carrier.FileName));
-  JPEG_STEG reader;
+  Carrier reader;
   reader.LoadBitmap(written);
   std::vector<uint8_t> back(payload.size());
   reader.ReadBytes(back.data(), static_cast<int32_t>(back.size()));

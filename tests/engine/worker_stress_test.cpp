@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "platform/thread.h"
 #include "test_pictures.h"
 #include "worker/embed_loop.h"
@@ -36,14 +36,14 @@ struct Observations {
   std::atomic<bool> overlapped{false}; // two workers were ever inside Execute at once
   std::atomic<int> offMainCalls{0};    // synchronised calls that ran anywhere but the main thread
   int reports = 0;                     // progress reports, counted on the main thread
-  int lastIteration = -1;              // IterationCount seen by the last report
+  int lastIteration = -1;              // number given to the last report
 };
 
 // The worker: RunEmbedLoop on the shared carrier, each unsuccessful iteration reported through
 // Synchronize, like the program's SAVE_INFO.
 class EmbedWorker : public Thread {
  public:
-  EmbedWorker(JPEG_STEG& carrier, Observations& seen) : Thread(false), carrier_(carrier), seen_(seen) {}
+  EmbedWorker(Carrier& carrier, Observations& seen) : Thread(false), carrier_(carrier), seen_(seen) {}
   ~EmbedWorker() override {
     Terminate();
     WaitFor();
@@ -55,19 +55,19 @@ class EmbedWorker : public Thread {
     if (seen_.running.fetch_add(1) != 0) seen_.overlapped = true;
     EmbedHooks hooks;
     hooks.terminated = [this] { return Terminated(); };
-    hooks.onIteration = [this] {
-      Synchronize([this] {
+    hooks.onIteration = [this](int32_t failed) {
+      Synchronize([this, failed] {
         if (!IsMainThread()) ++seen_.offMainCalls;
         ++seen_.reports;
-        seen_.lastIteration = IterationCount.load();
+        seen_.lastIteration = failed;
       });
     };
-    outcome_ = RunEmbedLoop(carrier_, hooks);
+    outcome_ = RunEmbedLoop(carrier_, hooks).outcome;
     seen_.running.fetch_sub(1);
   }
 
  private:
-  JPEG_STEG& carrier_;
+  Carrier& carrier_;
   Observations& seen_;
   std::atomic<EmbedOutcome> outcome_{EmbedOutcome::Cancelled};
 };
@@ -75,7 +75,7 @@ class EmbedWorker : public Thread {
 // A carrier that can never succeed: every pixel counts as already changed, so the nudging repair
 // (which never touches a pixel twice) changes nothing, and the payload is the inverse of the bits
 // the picture carries as loaded.
-void PrepareHopelessRun(JPEG_STEG& carrier, const std::string& outputPath) {
+void PrepareHopelessRun(Carrier& carrier, const std::string& outputPath) {
   carrier.Strategy = RepairStrategy::Nudge;
   std::fill(carrier.ModifiedMask.begin(), carrier.ModifiedMask.end(), uint8_t{1});
   std::vector<uint8_t> payload(static_cast<size_t>(carrier.Capacity), 0);
@@ -105,7 +105,7 @@ class WorkerStress : public ::testing::Test {
 
   testing::TempDir dir_;
   std::string output_;
-  JPEG_STEG carrier_;
+  Carrier carrier_;
   Observations seen_;
 };
 
@@ -118,7 +118,7 @@ TEST_F(WorkerStress, HopelessRunReportsEveryIterationAndWritesNothing) {
   EXPECT_EQ(worker->FatalError(), "");
   EXPECT_EQ(worker->Outcome(), EmbedOutcome::LimitReached);
   EXPECT_EQ(seen_.reports, IterationLimit);
-  EXPECT_EQ(seen_.lastIteration, IterationLimit - 1);
+  EXPECT_EQ(seen_.lastIteration, IterationLimit);
   EXPECT_EQ(seen_.offMainCalls, 0);
   EXPECT_FALSE(FileExists(FromUtf8(output_)));
 }

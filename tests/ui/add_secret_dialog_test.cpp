@@ -75,7 +75,7 @@ class AddSecretDialogTest : public HideWindowsTest {
   RevealResult Reveal(const QString& picturePath, const Text& password) {
     Bitmap picture;
     EXPECT_TRUE(LoadPictureFile(picture, ToText(picturePath)));
-    JPEG_STEG carrier;
+    Carrier carrier;
     carrier.LoadBitmap(picture);
     KeyFile keys;
     Cryptor cryptor;

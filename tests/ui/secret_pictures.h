@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "carrier/jpeg_steg.h"
+#include "carrier/carrier.h"
 #include "carrier/random.h"
 #include "payload/container.h"
 #include "payload/cryptor.h"
@@ -53,7 +53,7 @@ inline void WriteBytes(const QString& path, const std::vector<uint8_t>& bytes) {
 // writes the picture to outPath (".jpg" is ensured by the command).
 inline void HideInPhoto(HideRequest request, const QString& outPath) {
   SetRandomSeed(11);
-  JPEG_STEG carrier;
+  Carrier carrier;
   Bitmap photo;
   ASSERT_TRUE(LoadPictureFile(photo, ToText(PhotoPath("ladybird.jpg"))));
   carrier.LoadBitmap(photo);
@@ -65,13 +65,13 @@ inline void HideInPhoto(HideRequest request, const QString& outPath) {
   uint32_t size = 0;
   ASSERT_EQ(ToUtf8(CheckHideRequest(request, size)), "");
   ASSERT_EQ(ToUtf8(PrepareHide(request, size, ToText(outPath), keys, cryptor, carrier)), "");
-  ASSERT_EQ(RunEmbedLoop(carrier, {}), EmbedOutcome::Succeeded);
+  ASSERT_EQ(RunEmbedLoop(carrier, {}).outcome, EmbedOutcome::Succeeded);
 }
 
 // Hides a container made by hand (for stored names the hide command would never write).
 inline void HideContainerInPhoto(std::vector<uint8_t> container, const Text& password, const QString& outPath) {
   SetRandomSeed(11);
-  JPEG_STEG carrier;
+  Carrier carrier;
   Bitmap photo;
   ASSERT_TRUE(LoadPictureFile(photo, ToText(PhotoPath("ladybird.jpg"))));
   carrier.LoadBitmap(photo);
@@ -83,7 +83,7 @@ inline void HideContainerInPhoto(std::vector<uint8_t> container, const Text& pas
   cryptor.Encrypt(container.data(), static_cast<int32_t>(container.size()));
   carrier.SetPayload(container.data(), static_cast<int32_t>(container.size()));
   carrier.FileName = ToText(outPath);
-  ASSERT_EQ(RunEmbedLoop(carrier, {}), EmbedOutcome::Succeeded);
+  ASSERT_EQ(RunEmbedLoop(carrier, {}).outcome, EmbedOutcome::Succeeded);
 }
 
 // File dialogs answered from a script, one answer per Execute in order: a path confirms, nullopt cancels.
