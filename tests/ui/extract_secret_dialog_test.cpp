@@ -23,6 +23,7 @@
 #include "ui/extract_secret_dialog.h"
 #include "ui/picture_view.h"
 #include "ui/secret_viewer.h"
+#include "modal_guard.h"
 #include "ui_fixture.h"
 #include "widget_lookup.h"
 
@@ -204,17 +205,25 @@ TEST_F(ExtractSecretDialogTest, OpenDialogOffersJpegNamesInAnyLetterCase) {
   ResetHooks();
   for (const char* name : {"a.jpg", "b.JPG", "c.Jpeg", "d.jpeg", "e.png", "f.jpg.txt"}) WriteBytes(Out(name), {1});
   QStringList listed;
-  QTimer::singleShot(0, [&] {
+  ModalGuard guard;
+  // Polled rather than queued once: under load the dialog may not be modal yet when the loop first runs.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    const QModelIndex root = model->index(out.path());
-    SpinUntil([&] { return model->rowCount(root) >= 4; });
-    SpinUntil([] { return false; }, 200);  // let the listing settle
-    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    if (!dialog || !dialog->isVisible()) return;
+    poll.stop();
+    // Rejected whatever the checks find, so a failed one cannot leave the dialog waiting.
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+      const QModelIndex root = model->index(out.path());
+      SpinUntil([&] { return model->rowCount(root) >= 4; });
+      SpinUntil([] { return false; }, 200);  // let the listing settle
+      for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    } else {
+      ADD_FAILURE() << "the open dialog has no file system model";
+    }
     dialog->reject();
   });
+  poll.start(10);
   Dialog()->PictureDialog().InitialDir = out.path();
   EXPECT_FALSE(Dialog()->PictureDialog().Execute(Dialog()));
   listed.sort();

@@ -29,6 +29,7 @@
 #include "platform/qt/style.h"
 #include "platform/thread.h"
 #include "ui/image_list.h"
+#include "modal_guard.h"
 
 namespace quarnel {
 namespace {
@@ -211,16 +212,29 @@ TEST_F(PlatformTest, SaveTextDialogOffersTheEncodingsAndReturnsTheChoice) {
   QStringList offered;
   int selectedAtOpening = -1;
   bool nonNative = false;
-  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-    nonNative = dialog.testOption(QFileDialog::DontUseNativeDialog);
-    auto* combo = dialog.findChild<QComboBox*>("EncodingCombo");
-    ASSERT_NE(combo, nullptr);
-    for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
-    selectedAtOpening = combo->currentIndex();
+  ModalGuard guard;
+  // Answered on every tick while the dialog is up: an accept that comes while the dialog is still
+  // settling on its first folder is ignored by it, and the next tick tries again.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    auto* combo = dialog->findChild<QComboBox*>("EncodingCombo");
+    if (!combo) {
+      ADD_FAILURE() << "no encoding list";
+      dialog->reject();
+      return;
+    }
+    if (offered.isEmpty()) {
+      nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+      selectedAtOpening = combo->currentIndex();
+    }
     combo->setCurrentIndex(4);
-    dialog.selectFile(dir.filePath("secret.txt"));
-    static_cast<QDialog&>(dialog).accept();
+    dialog->selectFile(dir.filePath("secret.txt"));
+    static_cast<QDialog*>(dialog)->accept();
   });
+  poll.start(10);
   SaveTextFileDialog save;
   ASSERT_TRUE(save.Execute());
   EXPECT_TRUE(nonNative);
