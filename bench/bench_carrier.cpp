@@ -87,9 +87,12 @@ void BM_WholeHide(benchmark::State& state) {
   state.counters["seconds"] = total / n;
   state.counters["iteration_vs_plain"] = (total / iterations) / plain;
 }
-BENCHMARK(BM_WholeHide)->Arg(static_cast<int>(RepairStrategy::Exact))->Arg(static_cast<int>(RepairStrategy::Shift))
+BENCHMARK(BM_WholeHide)
+    ->Arg(static_cast<int>(RepairStrategy::Exact))
+    ->Arg(static_cast<int>(RepairStrategy::Shift))
     ->Arg(static_cast<int>(RepairStrategy::Nudge))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Reading a secret back: decode the file, load the carrier, read every byte it can carry.
 void BM_RevealVersusPlainDecode(benchmark::State& state) {

@@ -34,8 +34,9 @@ struct PictureCase {
 
 // Flat illustrations and graphics: large areas of one colour, whose residues are their own.
 bool IsGraphic(const std::string& file) {
-  for (const char* g : {"flat-chart.png", "screenshot.png", "softwaves-grub.png",
-                        "Sway_Wallpaper_Blue_2048x1536_Portrait.png", "Fossa_by_Jasper_Roks.jpg", "firstgeneration.jpg"})
+  for (const char* g :
+       {"flat-chart.png", "screenshot.png", "softwaves-grub.png", "Sway_Wallpaper_Blue_2048x1536_Portrait.png",
+        "Fossa_by_Jasper_Roks.jpg", "firstgeneration.jpg"})
     if (file == g) return true;
   return false;
 }
@@ -101,8 +102,8 @@ ResidueTest TestResidues(const unsigned char* bgr, int32_t width, int32_t height
   for (int32_t r = 0; r < height / 16; ++r)
     for (int32_t c = 0; c < width / 16; ++c)
       for (int q = 0; q < 4; ++q) {
-        const unsigned char* p = bgr + static_cast<size_t>(16 * r + 8 * (q / 2)) * rowBytes +
-                                 static_cast<size_t>(16 * c + 8 * (q % 2)) * 3;
+        const unsigned char* p =
+            bgr + static_cast<size_t>(16 * r + 8 * (q / 2)) * rowBytes + static_cast<size_t>(16 * c + 8 * (q % 2)) * 3;
         int s = 0;
         for (int y = 0; y < 8; ++y, p += rowBytes)
           for (int x = 0; x < 24; ++x) s += p[x];
@@ -143,7 +144,7 @@ struct Result {
   bool success;
   int iterations;
   double seconds;
-  double psnrSource, psnrPlain;  // NaN when the run failed
+  double psnrSource, psnrPlain;       // NaN when the run failed
   int64_t predicted, predictedRight;  // blocks with an exact prediction, and those read back as predicted
   ResidueTest residues, plainResidues;
 };
@@ -169,8 +170,8 @@ const char* StrategyName(RepairStrategy s) {
   return s == RepairStrategy::Nudge ? "nudge" : s == RepairStrategy::Shift ? "shift" : "exact";
 }
 
-Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<unsigned char>& plainPixels,
-               int quality, PayloadSize size, RepairStrategy strategy, const std::string& outPath) {
+Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<unsigned char>& plainPixels, int quality,
+               PayloadSize size, RepairStrategy strategy, const std::string& outPath) {
   Result r{name, quality, size, 0, strategy, false, 0, 0, NAN, NAN, 0, 0, {}, {}};
   Carrier carrier;
   carrier.LoadBitmap(pic);
@@ -178,8 +179,8 @@ Result RunCase(const std::string& name, const Bitmap& pic, const std::vector<uns
   carrier.Quality = quality;
   carrier.FileName = FromUtf8(outPath);
   r.bytes = size == PayloadSize::Hundred ? std::min<int32_t>(100, carrier.Capacity)
-            : size == PayloadSize::Quarter ? carrier.Capacity / 4
-                                           : carrier.Capacity;
+      : size == PayloadSize::Quarter     ? carrier.Capacity / 4
+                                         : carrier.Capacity;
   std::mt19937 gen(20240611u + static_cast<unsigned>(r.bytes));
   std::vector<uint8_t> payload(static_cast<size_t>(r.bytes));
   for (auto& b : payload) b = static_cast<uint8_t>(gen() & 0xFF);
@@ -267,10 +268,11 @@ void PrintTotals(const char* strategy, const char* quality, const Totals& t) {
 
 void PrintSummary(const std::vector<Result>& results, const Options& opt) {
   std::printf("\n## Summary per strategy and quality\n\n");
-  std::printf("| strategy | quality | success | 2 iterations | at most 3 | max iterations | median time (s) "
-              "| prediction accuracy | median PSNR vs source (dB) | vs source minus shift's: median / worst (dB) "
-              "| min PSNR vs plain JPEG (dB) | residue test passed, full capacity (plain JPEG) "
-              "| within halves (plain JPEG) |\n");
+  std::printf(
+      "| strategy | quality | success | 2 iterations | at most 3 | max iterations | median time (s) "
+      "| prediction accuracy | median PSNR vs source (dB) | vs source minus shift's: median / worst (dB) "
+      "| min PSNR vs plain JPEG (dB) | residue test passed, full capacity (plain JPEG) "
+      "| within halves (plain JPEG) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (RepairStrategy s : opt.strategies) {
     for (int q : opt.qualities) {
@@ -343,9 +345,10 @@ int Main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / ("bench_repair_" + std::to_string(::getpid()) + ".jpg")).string();
 
   std::vector<Result> results;
-  std::printf("| picture | size | quality | payload | strategy | result | iterations | time (s) | predicted right "
-              "| PSNR vs source (dB) | PSNR vs plain JPEG (dB) | residue chi2 (plain JPEG) | within halves (plain JPEG) |\n"
-              "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| picture | size | quality | payload | strategy | result | iterations | time (s) | predicted right "
+      "| PSNR vs source (dB) | PSNR vs plain JPEG (dB) | residue chi2 (plain JPEG) | within halves (plain JPEG) |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const PictureCase& p : pictures) {
     const Bitmap pic = LoadCropped(p.file, p.width, p.height);
@@ -366,13 +369,14 @@ int Main(int argc, char** argv) {
           if (r.predicted > 0)
             std::snprintf(predicted, sizeof predicted, "%lld/%lld", static_cast<long long>(r.predictedRight),
                           static_cast<long long>(r.predicted));
-          std::printf("| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %s | %.2f | %.2f | %.1f%s (%.1f%s) "
-                      "| %.1f%s (%.1f%s) |\n",
-                      p.file.c_str(), size, q, PayloadName(ps), r.bytes, StrategyName(s), r.success ? "ok" : "FAILED",
-                      r.iterations, r.seconds, predicted, r.psnrSource, r.psnrPlain, r.residues.chi2,
-                      r.residues.passes ? "" : "!", r.plainResidues.chi2, r.plainResidues.passes ? "" : "!",
-                      r.residues.withinChi2, r.residues.withinPasses ? "" : "!", r.plainResidues.withinChi2,
-                      r.plainResidues.withinPasses ? "" : "!");
+          std::printf(
+              "| %s | %s | %d | %s (%d) | %s | %s | %d | %.2f | %s | %.2f | %.2f | %.1f%s (%.1f%s) "
+              "| %.1f%s (%.1f%s) |\n",
+              p.file.c_str(), size, q, PayloadName(ps), r.bytes, StrategyName(s), r.success ? "ok" : "FAILED",
+              r.iterations, r.seconds, predicted, r.psnrSource, r.psnrPlain, r.residues.chi2,
+              r.residues.passes ? "" : "!", r.plainResidues.chi2, r.plainResidues.passes ? "" : "!",
+              r.residues.withinChi2, r.residues.withinPasses ? "" : "!", r.plainResidues.withinChi2,
+              r.plainResidues.withinPasses ? "" : "!");
           std::fflush(stdout);
         }
       }

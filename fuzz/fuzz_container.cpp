@@ -30,8 +30,7 @@ void ParseAndCheck(const uint8_t* bytes, size_t capacity) {
       if (parsed.length > capacity || parsed.text.size() * 2 > capacity) std::abort();
       break;
     case quarnel::ParsedContainer::FileSecret: {
-      if (parsed.length > capacity || parsed.dataOffset > capacity ||
-          parsed.dataLength > capacity - parsed.dataOffset)
+      if (parsed.length > capacity || parsed.dataOffset > capacity || parsed.dataLength > capacity - parsed.dataOffset)
         std::abort();
       // What was read can be written back: the rebuilt container parses to the same secret.
       const std::vector<uint8_t> rebuilt =

@@ -35,8 +35,7 @@ void CheckInvariants(const quarnel::KeyFile& keys) {
       keys.Positions.size() != keys.RingCount || keys.RingData.size() != keys.DataLength)
     std::abort();
   for (uint32_t i = 0; i < keys.RingCount; ++i) {
-    if (keys.RingLengths[i] == 0 ||
-        static_cast<uint64_t>(keys.RingOffsets[i]) + keys.RingLengths[i] > keys.DataLength)
+    if (keys.RingLengths[i] == 0 || static_cast<uint64_t>(keys.RingOffsets[i]) + keys.RingLengths[i] > keys.DataLength)
       std::abort();
   }
 }

@@ -68,7 +68,7 @@ inline uint64_t ClaimedGifPixels(const uint8_t* data, size_t size) {
   GifFileType* gif = DGifOpen(&in, detail::ReadGif, &error);
   if (!gif) return 0;
   uint64_t pixels = static_cast<uint64_t>(gif->SWidth > 0 ? gif->SWidth : 0) *
-                    static_cast<uint64_t>(gif->SHeight > 0 ? gif->SHeight : 0);
+      static_cast<uint64_t>(gif->SHeight > 0 ? gif->SHeight : 0);
   GifRecordType type;
   while (DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
     if (type == IMAGE_DESC_RECORD_TYPE) {

@@ -30,8 +30,8 @@ void Write(const std::string& path, uint8_t prefix, const std::vector<uint8_t>& 
 }
 
 int AppendGif(GifFileType* gif, const GifByteType* bytes, int count) {
-  static_cast<std::vector<uint8_t>*>(gif->UserData)->insert(
-      static_cast<std::vector<uint8_t>*>(gif->UserData)->end(), bytes, bytes + count);
+  static_cast<std::vector<uint8_t>*>(gif->UserData)
+      ->insert(static_cast<std::vector<uint8_t>*>(gif->UserData)->end(), bytes, bytes + count);
   return count;
 }
 

@@ -14,6 +14,9 @@ packages=(
 if [ "${QUARNEL_WITH_PACKAGING:-0}" = 1 ]; then
   packages+=(lintian desktop-file-utils appstream)
 fi
+if [ "${QUARNEL_WITH_FORMAT:-0}" = 1 ]; then
+  packages+=(clang-format)
+fi
 if [ "${QUARNEL_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -13,7 +13,7 @@ std::atomic<uint32_t> g_state{0};
 
 void RandomizeFromClock() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count() ^
-                   std::chrono::system_clock::now().time_since_epoch().count();
+      std::chrono::system_clock::now().time_since_epoch().count();
   g_state.store(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32),
                 std::memory_order_relaxed);
 }

@@ -174,8 +174,9 @@ int TakePasswordOption(const Args& args, size_t& i, PasswordOptions& options, bo
   } else if (a == "--password-file") {
     source = PasswordSource::File;
   } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
-    PrintError("Пароль в командной строке не принимается (его видят другие программы). "
-               "Используйте --password-file ФАЙЛ или --password-stdin.");
+    PrintError(
+        "Пароль в командной строке не принимается (его видят другие программы). "
+        "Используйте --password-file ФАЙЛ или --password-stdin.");
     return ExitUsage;
   } else {
     return -1;
@@ -261,8 +262,9 @@ std::optional<Text> ReadPassword(const PasswordOptions& options, int& exitCode) 
   }
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
-    PrintError("Нет терминала для ввода пароля: укажите --password-file ФАЙЛ, --password-stdin "
-               "или --no-password.");
+    PrintError(
+        "Нет терминала для ввода пароля: укажите --password-file ФАЙЛ, --password-stdin "
+        "или --no-password.");
     exitCode = ExitUsage;
     return std::nullopt;
   }
@@ -327,7 +329,8 @@ std::optional<Text> DecodeInput(std::string_view bytes, const std::string& what)
   if (const std::optional<std::string> utf8 = FromLocale(bytes)) {
     if (std::optional<Text> text = FromUtf8Strict(*utf8)) return text;
   }
-  PrintError(what + " не в кодировке UTF-8 и не в кодировке локали; такие байты не угадываются. "
+  PrintError(what +
+             " не в кодировке UTF-8 и не в кодировке локали; такие байты не угадываются. "
              "Сохраните его в UTF-8 (например, iconv -f CP1251 -t UTF-8).");
   return std::nullopt;
 }
@@ -341,8 +344,9 @@ bool IsStandardOutput(const std::string& given) {
   struct stat st {};
   struct stat out {};
   // /dev/stdout, /dev/fd/1 and the like are standard output whatever it is, never a file to make.
-  return given == "-" || (::stat(given.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                          st.st_dev == out.st_dev && st.st_ino == out.st_ino);
+  return given == "-" ||
+      (::stat(given.c_str(), &st) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+       st.st_ino == out.st_ino);
 }
 
 Text OutputPath(const std::string& given, const Text& defaultName, bool& toStdout) {
@@ -371,7 +375,8 @@ int CheckOutputPath(const Text& path) {
     return ExitIo;
   }
   if (::stat(bytes.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    PrintError("Файл результата \"" + ToUtf8(path) + "\" — не обычный файл (папка, устройство или канал) "
+    PrintError("Файл результата \"" + ToUtf8(path) +
+               "\" — не обычный файл (папка, устройство или канал) "
                "и не заменяется. Для стандартного вывода укажите -o -.");
     return ExitRefused;
   }
@@ -401,7 +406,8 @@ int LoadPicture(const std::string& path, Bitmap& picture) {
     return ExitRefused;
   }
   // Still usable: what is there hides a secret as well as a whole picture, but the user should know.
-  if (notes.incomplete) PrintError("Внимание: " + shown + ": изображение неполное (файл обрезан), недостающая часть серая.");
+  if (notes.incomplete)
+    PrintError("Внимание: " + shown + ": изображение неполное (файл обрезан), недостающая часть серая.");
   return ExitOk;
 }
 
@@ -422,13 +428,23 @@ std::string JsonString(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     // DEL and the C1 controls (UTF-8 C2 80..C2 9F) are escaped as well: a terminal may act on them.
     const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(s[i + 1]) >= 0x80;
+        static_cast<unsigned char>(s[i + 1]) >= 0x80;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F || c1) {
           const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;

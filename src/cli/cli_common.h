@@ -96,8 +96,8 @@ int LoadCarrier(const std::string& path, Carrier& carrier);
 
 // True for "-" and for names of standard output itself (/dev/stdout, /dev/fd/1).
 bool IsStandardOutput(const std::string& given);
-// Where an output goes. given "-" (or a name of standard output such as /dev/stdout) is standard output; a given name that ends in "/" or names a folder
-// gets defaultName inside it. toStdout tells which.
+// Where an output goes. given "-" (or a name of standard output such as /dev/stdout) is standard output; a given name
+// that ends in "/" or names a folder gets defaultName inside it. toStdout tells which.
 Text OutputPath(const std::string& given, const Text& defaultName, bool& toStdout);
 // The picture's file name without its extension, for default output names.
 Text PictureStem(const std::string& picture);

@@ -70,9 +70,9 @@ const char* const kHideHelp =
 struct HideOptions {
   std::string picture;
   SecretPage page = SecretPage::Text;
-  std::string text;          // --text
-  std::string textFile;      // --text-file
-  std::string dataFile;      // --file
+  std::string text;      // --text
+  std::string textFile;  // --text-file
+  std::string dataFile;  // --file
   std::string output;
   long quality = DefaultJpegQuality;
   PasswordOptions password;
@@ -219,8 +219,7 @@ class Progress {
   explicit Progress(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
 
   int64_t ElapsedMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
   }
   // Shows iteration k (1-based) of the limit.
   void Update(int32_t k) {
@@ -251,8 +250,7 @@ class Progress {
 // Seconds as JSON wants them, whatever the locale's decimal separator.
 std::string JsonSeconds(int64_t ms) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
-                static_cast<long long>(ms % 1000));
+  std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
   return buf;
 }
 
@@ -319,8 +317,7 @@ int RunHide(const Args& args) {
 
   KeyFile keys;
   Cryptor cryptor;
-  if (const Text message = PrepareHide(request, dataSize, outputName, keys, cryptor, carrier);
-      !message.empty()) {
+  if (const Text message = PrepareHide(request, dataSize, outputName, keys, cryptor, carrier); !message.empty()) {
     PrintError(message);
     return message == msg::DataFileUnreadable || message == msg::KeyFileUnreadable ? ExitIo : ExitRefused;
   }
@@ -363,10 +360,11 @@ int RunHide(const Args& args) {
     std::fprintf(toStdout ? stderr : stdout, "%s\n", ToUtf8(msg::Saved).c_str());
   }
   if (o.json) {
-    std::fprintf(toStdout ? stderr : stdout, "{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
-                "\"seconds\": %s, \"result\": \"%s\"}\n",
-                toStdout ? "\"-\"" : JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize, carrier.Capacity,
-                iterations, JsonSeconds(ms).c_str(), result);
+    std::fprintf(toStdout ? stderr : stdout,
+                 "{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
+                 "\"seconds\": %s, \"result\": \"%s\"}\n",
+                 toStdout ? "\"-\"" : JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize,
+                 carrier.Capacity, iterations, JsonSeconds(ms).c_str(), result);
   }
   return code;
 }

@@ -68,9 +68,9 @@ int RunInfo(const Args& args) {
     for (size_t i = 0; i < infos.size(); ++i) {
       const Info& f = infos[i];
       out += (i ? ",\n " : "") + std::string("{\"file\": ") + JsonString(f.path) +
-             ", \"width\": " + std::to_string(f.width) + ", \"height\": " + std::to_string(f.height) +
-             ", \"pixels\": " + std::to_string(static_cast<int64_t>(f.width) * f.height) +
-             ", \"capacity\": " + std::to_string(f.capacity) + "}";
+          ", \"width\": " + std::to_string(f.width) + ", \"height\": " + std::to_string(f.height) +
+          ", \"pixels\": " + std::to_string(static_cast<int64_t>(f.width) * f.height) +
+          ", \"capacity\": " + std::to_string(f.capacity) + "}";
     }
     out += "]\n";
     std::fputs(out.c_str(), stdout);

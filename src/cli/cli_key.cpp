@@ -88,8 +88,8 @@ int RunKey(const Args& args) {
   }
   const KeyLocation key = FindKeyFile(KeyLookupFromEnvironment(ExecutableDir(), FromUtf8(option)));
   const KeyState state = CheckKeyFile(key.path);
-  std::printf("Файл ключей: %s\nИсточник: %s\nСостояние: %s\n", ToUtf8(key.path).c_str(),
-              SourceText(key.source), StateText(state));
+  std::printf("Файл ключей: %s\nИсточник: %s\nСостояние: %s\n", ToUtf8(key.path).c_str(), SourceText(key.source),
+              StateText(state));
   return state == KeyState::Ready ? ExitOk : ExitRefused;
 }
 

@@ -114,8 +114,9 @@ int RunKeygen(const Args& args) {
   }
   std::printf("Файл ключей создан: %s (колец: %u)\n", ToUtf8(path).c_str(), options.rings);
   if (install)
-    std::puts("Теперь программа и команды используют этот личный ключ вместо общего.\n"
-              "Передайте его копию собеседнику лично; он кладёт её в ~/.config/quarnel/secret.key.");
+    std::puts(
+        "Теперь программа и команды используют этот личный ключ вместо общего.\n"
+        "Передайте его копию собеседнику лично; он кладёт её в ~/.config/quarnel/secret.key.");
   return ExitOk;
 }
 

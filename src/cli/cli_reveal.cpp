@@ -111,7 +111,8 @@ int ParseReveal(const Args& args, RevealOptions& o, bool& help) {
   }
   if (o.picture.empty()) return UsageError("Не указано изображение с секретом.");
   if (o.encoding && o.output.empty()) return UsageError("--encoding действует только вместе с -o.");
-  if (IsStandardOutput(o.output) && o.json) return UsageError("-o - и --json вместе не сочетаются: оба пишут в стандартный вывод.");
+  if (IsStandardOutput(o.output) && o.json)
+    return UsageError("-o - и --json вместе не сочетаются: оба пишут в стандартный вывод.");
   if (IsStandardOutput(o.output) && ::isatty(STDOUT_FILENO))
     return UsageError("Стандартный вывод — терминал; секрет как есть туда не выводится. Перенаправьте его.");
   return ExitOk;
@@ -177,8 +178,8 @@ int RevealText(const RevealOptions& o, const Text& text) {
   const std::string length = std::to_string(text.size());
   if (o.output.empty()) {
     if (o.json) {
-      return PrintStdout("{\"kind\": \"text\", \"length\": " + length + ", \"text\": " +
-                         JsonString(ToUtf8(text)) + "}\n");
+      return PrintStdout("{\"kind\": \"text\", \"length\": " + length + ", \"text\": " + JsonString(ToUtf8(text)) +
+                         "}\n");
     }
     const bool terminal = ::isatty(STDOUT_FILENO);
     std::string out = TerminalText(text, terminal && !o.raw);
@@ -191,8 +192,8 @@ int RevealText(const RevealOptions& o, const Text& text) {
   const int code = WriteOutput(path, EncodeText(text, o.encoding.value_or(TextEncoding::Utf8)), o.force);
   if (code != ExitOk || toStdout) return code;
   if (o.json) {
-    return PrintStdout("{\"kind\": \"text\", \"length\": " + length + ", \"output\": " +
-                       JsonString(ToUtf8(path)) + "}\n");
+    return PrintStdout("{\"kind\": \"text\", \"length\": " + length + ", \"output\": " + JsonString(ToUtf8(path)) +
+                       "}\n");
   }
   PrintError("Текст сохранён: " + ToUtf8(path));
   return ExitOk;
@@ -204,9 +205,8 @@ int RevealFile(const RevealOptions& o, const RevealResult& secret) {
   const int code = WriteOutput(path, secret.data, o.force);
   if (code != ExitOk || toStdout) return code;
   if (o.json) {
-    return PrintStdout("{\"kind\": \"file\", \"name\": " + JsonString(ToUtf8(secret.proposedName)) +
-                       ", \"size\": " + std::to_string(secret.data.size()) +
-                       ", \"output\": " + JsonString(ToUtf8(path)) + "}\n");
+    return PrintStdout("{\"kind\": \"file\", \"name\": " + JsonString(ToUtf8(secret.proposedName)) + ", \"size\": " +
+                       std::to_string(secret.data.size()) + ", \"output\": " + JsonString(ToUtf8(path)) + "}\n");
   }
   PrintError("Файл сохранён: " + ToUtf8(path));
   return ExitOk;

@@ -24,7 +24,7 @@ void PutU32(uint8_t* p, uint32_t v) {
 
 uint32_t GetU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+      static_cast<uint32_t>(p[3]) << 24;
 }
 
 char16_t GetUnit(const uint8_t* p) { return static_cast<char16_t>(p[0] | p[1] << 8); }

@@ -28,11 +28,11 @@ std::vector<uint8_t> BuildFileContainer(const Text& storedName, const uint8_t* d
 
 struct ParsedContainer {
   enum Kind { Rejected, TextSecret, FileSecret } kind = Rejected;
-  Text text;               // TextSecret: the hidden text
-  Text fileName;           // FileSecret: the stored name, as stored (the caller reduces it for proposing)
-  size_t dataOffset = 0;   // FileSecret: where the file's bytes begin in the buffer
-  size_t dataLength = 0;   // FileSecret: how many bytes the file has
-  uint32_t length = 0;     // the length field f, when there was one
+  Text text;              // TextSecret: the hidden text
+  Text fileName;          // FileSecret: the stored name, as stored (the caller reduces it for proposing)
+  size_t dataOffset = 0;  // FileSecret: where the file's bytes begin in the buffer
+  size_t dataLength = 0;  // FileSecret: how many bytes the file has
+  uint32_t length = 0;    // the length field f, when there was one
 };
 
 // Reads deciphered bytes [0, capacity) as a container. Rejected when capacity < 4, when f > capacity, for a

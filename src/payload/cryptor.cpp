@@ -17,8 +17,7 @@ void Cryptor::Run(uint8_t* buffer, int32_t count, bool encrypt) {
   // left alone rather than read past its arrays.
   if (k.Positions.size() < rings || k.RingLengths.size() < rings || k.RingOffsets.size() < rings) return;
   for (uint32_t j = 0; j < rings; ++j) {
-    if (k.RingLengths[j] == 0 ||
-        static_cast<uint64_t>(k.RingOffsets[j]) + k.RingLengths[j] > k.RingData.size()) {
+    if (k.RingLengths[j] == 0 || static_cast<uint64_t>(k.RingOffsets[j]) + k.RingLengths[j] > k.RingData.size()) {
       return;
     }
   }

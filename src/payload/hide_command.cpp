@@ -54,7 +54,7 @@ Text ReadDataFile(const HideRequest& r, uint64_t expected, std::vector<uint8_t>&
     bytes = ReadWholeFile(r.dataFilePath, static_cast<size_t>(expected) + 1);
   } catch (const FileError& e) {
     const bool changed = e.Fault() == FileFault::Changed ||
-                         (FileExists(r.dataFilePath) && FileSizeOf(r.dataFilePath) != static_cast<int64_t>(expected));
+        (FileExists(r.dataFilePath) && FileSizeOf(r.dataFilePath) != static_cast<int64_t>(expected));
     return changed ? msg::DataFileChanged : msg::DataFileUnreadable;
   }
   return Text();
@@ -62,8 +62,8 @@ Text ReadDataFile(const HideRequest& r, uint64_t expected, std::vector<uint8_t>&
 
 }  // namespace
 
-Text PrepareHide(const HideRequest& r, uint32_t dataSize, const Text& outputName, KeyFile& keys,
-                 Cryptor& cryptor, Carrier& carrier) {
+Text PrepareHide(const HideRequest& r, uint32_t dataSize, const Text& outputName, KeyFile& keys, Cryptor& cryptor,
+                 Carrier& carrier) {
   carrier.FileName = WithExtension(outputName, u".jpg");
   if (!PasswordFitsAnsi(r.password)) return msg::PasswordNotAnsi;
   if (const int32_t loaded = keys.Load(r.keyFilePath, KeyFilePassPhrase); loaded != KeyFileLoaded)

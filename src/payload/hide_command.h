@@ -20,15 +20,15 @@ enum class SecretPage : int { File = 0, Text = 1 };
 struct HideRequest {
   bool sourceImageLoaded = false;
   SecretPage page = SecretPage::Text;
-  Text dataFilePath;        // the file to hide (page File); its name is stored with the bytes
+  Text dataFilePath;  // the file to hide (page File); its name is stored with the bytes
   // The data file's bytes when the caller has read them already (standard input, a pipe or a device);
   // dataFilePath then only gives the stored name.
   std::optional<std::vector<uint8_t>> dataFileBytes;
-  Text text;                // the text to hide (page Text), lines separated by CR LF
-  Text password;            // empty: the no-password phrase
+  Text text;                             // the text to hide (page Text), lines separated by CR LF
+  Text password;                         // empty: the no-password phrase
   int32_t quality = DefaultJpegQuality;  // MinJpegQuality..MaxJpegQuality
   int32_t carrierCapacity = 0;
-  Text keyFilePath;         // the key file beside the program, or one the user named
+  Text keyFilePath;  // the key file beside the program, or one the user named
 };
 
 // Exact size of the container the input gives; 0 for an empty text or a missing data file. A file too
@@ -44,7 +44,7 @@ Text CheckHideRequest(const HideRequest& request, uint32_t& dataSize);
 // an empty text when carrier is ready for the embedding. On a message no payload has been set.
 // A password with characters windows-1251 cannot hold even by best fit is refused (msg::PasswordNotAnsi):
 // they would all key as '?'.
-Text PrepareHide(const HideRequest& request, uint32_t dataSize, const Text& outputName, KeyFile& keys,
-                 Cryptor& cryptor, Carrier& carrier);
+Text PrepareHide(const HideRequest& request, uint32_t dataSize, const Text& outputName, KeyFile& keys, Cryptor& cryptor,
+                 Carrier& carrier);
 
 }  // namespace quarnel

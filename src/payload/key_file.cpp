@@ -17,7 +17,7 @@ namespace {
 
 uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+      static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Reads the whole regular file at path into out; returns 0, KeyFileCannotOpen or KeyFileShortRead.
@@ -64,7 +64,8 @@ int32_t KeyFile::Load(const Text& path, const std::string& passPhrase) {
 
   if (!passPhrase.empty()) {
     const size_t m = passPhrase.size();
-    for (size_t k = 0; k < length; ++k) bytes[k] = static_cast<uint8_t>(bytes[k] - static_cast<uint8_t>(passPhrase[k % m]));
+    for (size_t k = 0; k < length; ++k)
+      bytes[k] = static_cast<uint8_t>(bytes[k] - static_cast<uint8_t>(passPhrase[k % m]));
   }
   // Ring count and checksum must not overlap.
   if (length < 8) return KeyFileMalformed;
@@ -104,7 +105,8 @@ int32_t KeyFile::Load(const Text& path, const std::string& passPhrase) {
 
 Text KeyFileLoadMessage(int32_t result, const Text& path) {
   if (result == KeyFileCannotOpen) return FileExists(path) ? msg::KeyFileUnreadable : msg::KeyFileMissing;
-  if (result == KeyFileShortRead && FileSizeOf(path) > static_cast<int64_t>(KeyFileMaxSize)) return msg::KeyFileTooLarge;
+  if (result == KeyFileShortRead && FileSizeOf(path) > static_cast<int64_t>(KeyFileMaxSize))
+    return msg::KeyFileTooLarge;
   if (result == KeyFileShortRead) return msg::KeyFileUnreadable;
   return msg::KeyFileDamaged;
 }

@@ -62,8 +62,7 @@ uint32_t KeyGenRingLimit(const KeyGenOptions& options) {
 std::vector<uint8_t> GenerateKeyFile(const KeyGenOptions& options) {
   if (options.rings == 0 || options.rings > KeyGenMaxRings)
     throw std::invalid_argument("Число колец должно быть от 1 до " + std::to_string(KeyGenMaxRings));
-  if (options.minLength > options.maxLength)
-    throw std::invalid_argument("Наименьшая длина кольца больше наибольшей");
+  if (options.minLength > options.maxLength) throw std::invalid_argument("Наименьшая длина кольца больше наибольшей");
   if (options.passPhrase.size() > KeyFileMaxPassPhrase)
     throw std::invalid_argument("Парольная фраза длиннее " + std::to_string(KeyFileMaxPassPhrase) + " байт");
   const uint64_t worstSize = 8 + 4 * uint64_t{options.rings} + uint64_t{options.rings} * options.maxLength;

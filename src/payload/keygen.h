@@ -13,8 +13,8 @@ namespace quarnel {
 inline constexpr uint32_t KeyGenMaxRings = 4096;
 
 struct KeyGenOptions {
-  uint32_t rings = 16;                         // 1 to KeyGenMaxRings
-  uint32_t minLength = 250;                    // ring lengths are primes in [minLength, maxLength]
+  uint32_t rings = 16;       // 1 to KeyGenMaxRings
+  uint32_t minLength = 250;  // ring lengths are primes in [minLength, maxLength]
   uint32_t maxLength = 1000;
   std::string passPhrase = KeyFilePassPhrase;  // masks the file; at most 999 bytes, empty: unmasked
 };

@@ -7,7 +7,8 @@ namespace quarnel::msg {
 
 inline const Text NoSourcePicture = u"Сперва откройте изображение!";
 inline const Text PictureMissing = u"Файл изображения не найден!";
-inline const Text PictureFormatUnknown = u"Формат файла не поддерживается: выберите изображение JPEG, PNG, GIF или BMP.";
+inline const Text PictureFormatUnknown =
+    u"Формат файла не поддерживается: выберите изображение JPEG, PNG, GIF или BMP.";
 inline const Text NoDataFile = u"Выберите файл с данными!";
 inline const Text DataFileMissing = u"Файл с данными отсутствует!";
 inline const Text EmptyText = u"Текстовое поле пустое!";

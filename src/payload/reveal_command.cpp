@@ -36,8 +36,8 @@ bool IsBidiControl(char16_t c) {
 
 }  // namespace
 
-RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password,
-                          const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor) {
+RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password, const Text& keyFilePath,
+                          KeyFile& keys, Cryptor& cryptor) {
   RevealResult result;
   if (!secretImageLoaded) {
     result.message = msg::NoSecretPicture;
@@ -81,7 +81,8 @@ Text SafeFileName(const Text& storedName) {
     char16_t c = last[i];
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || IsBidiControl(c)) continue;
     // A lone surrogate is no character, and on the way to the file system it would turn into a raw byte.
-    const bool high = c >= 0xD800 && c <= 0xDBFF && i + 1 < last.size() && last[i + 1] >= 0xDC00 && last[i + 1] <= 0xDFFF;
+    const bool high =
+        c >= 0xD800 && c <= 0xDBFF && i + 1 < last.size() && last[i + 1] >= 0xDC00 && last[i + 1] <= 0xDFFF;
     if (high) {
       name.push_back(c);
       name.push_back(last[++i]);

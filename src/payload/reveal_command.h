@@ -22,8 +22,8 @@ struct RevealResult {
 
 // Reads every byte the picture can carry, deciphers with the password and parses the container.
 // A key file that exists but does not load is reported as such, not as a wrong password.
-RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password,
-                          const Text& keyFilePath, KeyFile& keys, Cryptor& cryptor);
+RevealResult RevealSecret(bool secretImageLoaded, const Carrier& carrier, const Text& password, const Text& keyFilePath,
+                          KeyFile& keys, Cryptor& cryptor);
 
 // The part of a stored name after its last separator, with anything that could steer a path or fool the
 // eye removed: control characters, bidirectional controls and leading dots dropped; a name left empty

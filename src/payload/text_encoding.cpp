@@ -24,18 +24,47 @@ std::string ToUtf7(const Text& text) {
   auto direct = [](char16_t c) {
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) return true;
     switch (c) {
-      case u'\'': case u'(': case u')': case u',': case u'-': case u'.': case u'/': case u':': case u'?':
-      case u' ': case u'\t': case u'\r': case u'\n': case u'!': case u'"': case u'#': case u'$': case u'%':
-      case u'&': case u'*': case u';': case u'<': case u'=': case u'>': case u'@': case u'[': case u']':
-      case u'^': case u'_': case u'`': case u'{': case u'|': case u'}':
+      case u'\'':
+      case u'(':
+      case u')':
+      case u',':
+      case u'-':
+      case u'.':
+      case u'/':
+      case u':':
+      case u'?':
+      case u' ':
+      case u'\t':
+      case u'\r':
+      case u'\n':
+      case u'!':
+      case u'"':
+      case u'#':
+      case u'$':
+      case u'%':
+      case u'&':
+      case u'*':
+      case u';':
+      case u'<':
+      case u'=':
+      case u'>':
+      case u'@':
+      case u'[':
+      case u']':
+      case u'^':
+      case u'_':
+      case u'`':
+      case u'{':
+      case u'|':
+      case u'}':
         return true;
       default:
         return false;
     }
   };
   auto isBase64 = [](char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-           c == u'/' || c == u'-';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' ||
+        c == u'-';
   };
   std::string out;
   size_t i = 0;

@@ -21,9 +21,7 @@ enum Compression : uint32_t {
   kAlphaBitFields = 6,
 };
 
-[[noreturn]] void BmpFailure(const std::string& reason) {
-  throw PictureError("Не удалось прочитать BMP: " + reason);
-}
+[[noreturn]] void BmpFailure(const std::string& reason) { throw PictureError("Не удалось прочитать BMP: " + reason); }
 
 // Little-endian reads that refuse to look past the end of the file.
 class Bytes {
@@ -42,7 +40,7 @@ class Bytes {
   uint32_t U32(uint64_t offset) const {
     Need(offset, 4);
     return static_cast<uint32_t>(data_[offset]) | static_cast<uint32_t>(data_[offset + 1]) << 8 |
-           static_cast<uint32_t>(data_[offset + 2]) << 16 | static_cast<uint32_t>(data_[offset + 3]) << 24;
+        static_cast<uint32_t>(data_[offset + 2]) << 16 | static_cast<uint32_t>(data_[offset + 3]) << 24;
   }
   int32_t I32(uint64_t offset) const { return static_cast<int32_t>(U32(offset)); }
   const uint8_t* At(uint64_t offset) const { return data_ + offset; }
@@ -120,8 +118,7 @@ void ReadUncompressed(const Bytes& file, uint64_t offset, const Header& h, Bitma
           const uint8_t* p = in + x * (h.bitCount / 8);
           const uint32_t pixel = h.bitCount == 16 ? static_cast<uint32_t>(p[0] | p[1] << 8)
                                                   : static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                                        static_cast<uint32_t>(p[2]) << 16 |
-                                                        static_cast<uint32_t>(p[3]) << 24;
+                  static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
           px[0] = h.blue.Get(pixel);
           px[1] = h.green.Get(pixel);
           px[2] = h.red.Get(pixel);

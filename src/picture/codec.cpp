@@ -18,11 +18,9 @@ constexpr size_t MaxPictureFileBytes = size_t{1} << 30;
 
 void CheckPictureSize(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0)
-    throw PictureError("Недопустимый размер изображения: " + std::to_string(width) + "x" +
-                       std::to_string(height));
+    throw PictureError("Недопустимый размер изображения: " + std::to_string(width) + "x" + std::to_string(height));
   if (width > MaxPictureSide || height > MaxPictureSide || width * height > MaxPicturePixels)
-    throw PictureError("Изображение слишком велико: " + std::to_string(width) + "x" +
-                       std::to_string(height));
+    throw PictureError("Изображение слишком велико: " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 void BufferToBitmap(Bitmap& picture, const uint8_t* pixels, int32_t width, int32_t height) {

@@ -56,13 +56,24 @@ std::string PngErrorText(const std::string& libraryText) {
 std::string GifErrorText(int code, const std::string& libraryText) {
   const char* russian = "файл GIF повреждён";
   switch (code) {
-    case 101: russian = "файл не открывается"; break;                      // D_GIF_ERR_OPEN_FAILED
-    case 103: russian = "файл не является изображением GIF"; break;        // D_GIF_ERR_NOT_GIF_FILE
-    case 102:                                                                // D_GIF_ERR_READ_FAILED
-    case 113: russian = "файл GIF обрывается раньше времени"; break;       // D_GIF_ERR_EOF_TOO_SOON
-    case 109: russian = "не хватает памяти"; break;                        // D_GIF_ERR_NOT_ENOUGH_MEM
-    case 108: russian = "изображение слишком велико"; break;               // D_GIF_ERR_DATA_TOO_BIG
-    default: break;
+    case 101:
+      russian = "файл не открывается";
+      break;  // D_GIF_ERR_OPEN_FAILED
+    case 103:
+      russian = "файл не является изображением GIF";
+      break;   // D_GIF_ERR_NOT_GIF_FILE
+    case 102:  // D_GIF_ERR_READ_FAILED
+    case 113:
+      russian = "файл GIF обрывается раньше времени";
+      break;  // D_GIF_ERR_EOF_TOO_SOON
+    case 109:
+      russian = "не хватает памяти";
+      break;  // D_GIF_ERR_NOT_ENOUGH_MEM
+    case 108:
+      russian = "изображение слишком велико";
+      break;  // D_GIF_ERR_DATA_TOO_BIG
+    default:
+      break;
   }
   return WithDetail(russian, libraryText);
 }

@@ -43,9 +43,7 @@ using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
   throw PictureError("Не удалось прочитать GIF: " + GifErrorText(error, text ? text : ""));
 }
 
-[[noreturn]] void GifFailure(const char* text) {
-  throw PictureError(std::string("Не удалось прочитать GIF: ") + text);
-}
+[[noreturn]] void GifFailure(const char* text) { throw PictureError(std::string("Не удалось прочитать GIF: ") + text); }
 
 struct Rgb {
   uint8_t red = 0, green = 0, blue = 0;

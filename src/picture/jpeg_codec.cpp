@@ -115,13 +115,9 @@ void LimitScans(j_common_ptr cinfo) {
   if (d->input_scan_number > limit) FailWith(cinfo, "too many progressive scans");
 }
 
-std::string ReadFailure(const char* libraryText) {
-  return "Не удалось прочитать JPEG: " + JpegErrorText(libraryText);
-}
+std::string ReadFailure(const char* libraryText) { return "Не удалось прочитать JPEG: " + JpegErrorText(libraryText); }
 
-std::string WriteFailure(const char* libraryText) {
-  return "Не удалось записать JPEG: " + JpegErrorText(libraryText);
-}
+std::string WriteFailure(const char* libraryText) { return "Не удалось записать JPEG: " + JpegErrorText(libraryText); }
 
 }  // namespace
 
@@ -286,8 +282,7 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
     const int32_t width = static_cast<int32_t>(cinfo.output_width);
     const int32_t height = static_cast<int32_t>(cinfo.output_height);
     decoded.SetSize(width, height);
-    if (convert != Convert::None)
-      row.resize(static_cast<size_t>(width) * static_cast<size_t>(cinfo.output_components));
+    if (convert != Convert::None) row.resize(static_cast<size_t>(width) * static_cast<size_t>(cinfo.output_components));
 
     while (cinfo.output_scanline < cinfo.output_height) {
       const int32_t y = static_cast<int32_t>(cinfo.output_scanline);

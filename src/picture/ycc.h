@@ -16,9 +16,7 @@ struct ChromaTerms {
 ChromaTerms ChromaTermsOf(uint8_t cb, uint8_t cr);
 
 // A channel value as the decoder delivers it: luma plus chroma term, clamped.
-inline uint8_t ClampChannel(int value) {
-  return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-}
+inline uint8_t ClampChannel(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // Converts count pixels of interleaved Y, Cb, Cr into blue, green, red; in and out may not overlap.
 void YccToBgr(const uint8_t* ycc, uint8_t* bgr, size_t count);

@@ -53,7 +53,9 @@ class BigBufferAllocator {
   }
 
   template <class U>
-  bool operator==(const BigBufferAllocator<U>&) const noexcept { return true; }
+  bool operator==(const BigBufferAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace quarnel

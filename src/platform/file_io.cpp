@@ -41,8 +41,9 @@ void CheckTarget(const std::string& target, const std::string& shown, bool repla
   if (::stat(target.c_str(), &st) != 0) return;
   if (S_ISDIR(st.st_mode)) throw FileError(Reason("Не удалось записать файл", shown, EISDIR), FileFault::NotRegular);
   if (!S_ISREG(st.st_mode)) {
-    throw FileError("Не удалось записать файл \"" + shown + "\": это не обычный файл (устройство, канал или сокет), "
-                    "он не заменяется",
+    throw FileError("Не удалось записать файл \"" + shown +
+                        "\": это не обычный файл (устройство, канал или сокет), "
+                        "он не заменяется",
                     FileFault::NotRegular);
   }
   if (!replaceExisting) throw FileError(Reason("Файл уже существует", shown, EEXIST), FileFault::Exists);
@@ -163,8 +164,8 @@ std::vector<uint8_t> ReadWholeFile(const Text& path, size_t maxSize) {
   if (out.size() > maxSize) throw FileError(Reason("Файл слишком велик", shown, EFBIG));
   struct stat after {};
   const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-  if (sized && (static_cast<uint64_t>(st.st_size) != out.size() || ::fstat(fd, &after) != 0 ||
-                after.st_size != st.st_size)) {
+  if (sized &&
+      (static_cast<uint64_t>(st.st_size) != out.size() || ::fstat(fd, &after) != 0 || after.st_size != st.st_size)) {
     throw FileError("Файл \"" + shown + "\" изменился во время чтения", FileFault::Changed);
   }
   return out;

@@ -31,9 +31,9 @@ class FileError : public std::runtime_error {
 };
 
 struct WriteOptions {
-  bool replaceExisting = true;   // false: refuse when the target exists
-  unsigned mode = 0644;          // permission bits of a newly created file
-  int stream = -1;               // >= 0: write the bytes to this open descriptor instead of the path
+  bool replaceExisting = true;  // false: refuse when the target exists
+  unsigned mode = 0644;         // permission bits of a newly created file
+  int stream = -1;              // >= 0: write the bytes to this open descriptor instead of the path
 };
 
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it over path;

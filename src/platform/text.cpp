@@ -233,7 +233,8 @@ std::string PathBytes(const Text& path) {
   std::string out;
   size_t begin = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
-    const bool kept = i < path.size() && IsKeptByte(path[i]) && (i == 0 || path[i - 1] < 0xD800 || path[i - 1] > 0xDBFF);
+    const bool kept =
+        i < path.size() && IsKeptByte(path[i]) && (i == 0 || path[i - 1] < 0xD800 || path[i - 1] > 0xDBFF);
     if (i < path.size() && !kept) continue;
     out += ToUtf8(path.substr(begin, i - begin));
     if (kept) out.push_back(static_cast<char>(path[i] - 0xDC00));

@@ -82,7 +82,7 @@ class QualitySpinBox : public QSpinBox {
  private:
   static bool AllDigits(const QString& text) {
     return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
   }
   bool InRange(const QString& digits) const {
     return digits.size() <= 9 && digits.toInt() >= minimum() && digits.toInt() <= maximum();
@@ -169,9 +169,9 @@ QGroupBox* AddSecretDialog::BuildSecretGroup() {
   secretPages_->setCurrentIndex(static_cast<int>(SecretPage::Text));
   layout->addWidget(secretPages_, 1);
 
-  QLabel* hint = MakeStaticText(
-      group, "passwordHint", QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."),
-      TextColumnWidth - 10, 18);
+  QLabel* hint = MakeStaticText(group, "passwordHint",
+                                QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."),
+                                TextColumnWidth - 10, 18);
   hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->addWidget(hint);
   const PasswordRow password = MakePasswordRow(group);
@@ -237,7 +237,8 @@ QWidget* AddSecretDialog::BuildQualityRow(QWidget* parent) {
   qualitySpin_->setValue(DefaultJpegQuality);
   qualitySpin_->setFixedSize(57, 22);
   qualitySpin_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  const LabelledRow row = MakeLabelledRow(parent, "qualityLabel", QStringLiteral("Качество JPEG"), 19, 120, qualitySpin_);
+  const LabelledRow row =
+      MakeLabelledRow(parent, "qualityLabel", QStringLiteral("Качество JPEG"), 19, 120, qualitySpin_);
   row.panel->findChild<QLabel*>(QStringLiteral("qualityLabel"))
       ->setToolTip(QStringLiteral("Чем выше качество, тем больше размер файла"));
   row.layout->addStretch(1);
@@ -391,8 +392,8 @@ void AddSecretDialog::SaveWithSecret() {
 
     // A cancelled run may still be in its last iteration on HideCarrier.
     WaitForFinishingWorker();
-    const Text failure = PrepareHide(request, dataSize_, ToText(savePictureDialog_.FileName), *MainKeyFile,
-                                     *MainCryptor, *HideCarrier);
+    const Text failure =
+        PrepareHide(request, dataSize_, ToText(savePictureDialog_.FileName), *MainKeyFile, *MainCryptor, *HideCarrier);
     if (!failure.empty()) {
       ShowMessage(ToQString(failure), this);
       return;

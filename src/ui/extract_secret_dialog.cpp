@@ -74,11 +74,11 @@ ExtractSecretDialog::ExtractSecretDialog(QWidget* parent) : QDialog(parent) {
                      TextWidth, 37),
       3));
   form->addLayout(WithMargins(BuildSourceGroup(), 3), 1);
-  form->addLayout(WithMargins(
-      MakeStaticText(this, "passwordAdvice",
-                     QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."),
-                     TextWidth, 18),
-      3));
+  form->addLayout(
+      WithMargins(MakeStaticText(this, "passwordAdvice",
+                                 QStringLiteral("Чтобы посторонние не могли прочесть ваши данные, используйте пароль."),
+                                 TextWidth, 18),
+                  3));
   form->addLayout(WithMargins(BuildPasswordRow(), 3));
   form->addWidget(BuildCommandRow());
   form->addLayout(WithMargins(

@@ -57,8 +57,7 @@ QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, i
   label->setObjectName(QString::fromLatin1(name));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const int needed =
-      label->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height();
+  const int needed = label->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height();
   label->setFixedHeight(std::max(designed, needed));
   return label;
 }
@@ -77,8 +76,8 @@ PathRow MakePathRow(QWidget* parent, const char* editName, const char* buttonNam
   return row;
 }
 
-LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent,
-                            int fieldLeft, QWidget* field) {
+LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent, int fieldLeft,
+                            QWidget* field) {
   LabelledRow row;
   row.panel = new QWidget(parent);
   row.panel->setFixedHeight(RowHeight);
@@ -221,7 +220,6 @@ QLayout* WithMargins(QWidget* widget, int margin) {
 }
 
 }  // namespace quarnel
-
 
 namespace quarnel {
 

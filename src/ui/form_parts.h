@@ -39,8 +39,8 @@ struct LabelledRow {
   QWidget* panel = nullptr;
   QHBoxLayout* layout = nullptr;
 };
-LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent,
-                            int fieldLeft, QWidget* field);
+LabelledRow MakeLabelledRow(QWidget* parent, const char* labelName, const QString& caption, int indent, int fieldLeft,
+                            QWidget* field);
 
 // The password row of the dialogs: "Пароль", a box masked with '*' that starts with the default
 // password, "показать" to unmask it and "Без пароля" to empty it.

@@ -19,11 +19,11 @@ void PictureView::SetPicture(Bitmap picture) {
     image_ = QImage();
   } else {
     // The bitmap's rows are blue, green, red without padding: exactly Qt's BGR888 with that row length.
-    const QImage view(picture_.Bits(), picture_.Width(), picture_.Height(),
-                      static_cast<qsizetype>(picture_.RowBytes()), QImage::Format_BGR888);
+    const QImage view(picture_.Bits(), picture_.Width(), picture_.Height(), static_cast<qsizetype>(picture_.RowBytes()),
+                      QImage::Format_BGR888);
     image_ = view.width() <= ShownLimit.width() && view.height() <= ShownLimit.height()
-                 ? view.copy()
-                 : view.scaled(ShownLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        ? view.copy()
+        : view.scaled(ShownLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
   update();
 }

@@ -107,7 +107,8 @@ void SecretViewer::SaveText() {
     ShowMessage(QString::fromUtf8(e.what()), this);
     return;
   }
-  ConfirmInStatusBar(*statusPanels_, QStringLiteral("Текст сохранён: %1").arg(QFileInfo(saveDialog_.FileName).fileName()));
+  ConfirmInStatusBar(*statusPanels_,
+                     QStringLiteral("Текст сохранён: %1").arg(QFileInfo(saveDialog_.FileName).fileName()));
 }
 
 void SecretViewer::ClearText() {

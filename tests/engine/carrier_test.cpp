@@ -28,9 +28,8 @@ void SetBlockBit(Bitmap& pic, int32_t columns, int32_t b, int bit) {
 TEST(CarrierGeometry, SizesAndCapacity) {
   struct Case {
     int32_t w, h, columns, rows, capacity;
-  } cases[] = {{1920, 1080, 120, 67, 1005}, {100, 100, 6, 6, 4}, {15, 4000, 0, 250, 0},
-               {0, 0, 0, 0, 0},             {64, 32, 4, 2, 1},  {1000, 999, 62, 62, 480},
-               {16, 16, 1, 1, 0}};
+  } cases[] = {{1920, 1080, 120, 67, 1005}, {100, 100, 6, 6, 4},      {15, 4000, 0, 250, 0}, {0, 0, 0, 0, 0},
+               {64, 32, 4, 2, 1},           {1000, 999, 62, 62, 480}, {16, 16, 1, 1, 0}};
   for (const auto& c : cases) {
     Carrier s;
     s.LoadBitmap(Filled(c.w, c.h, 7));

@@ -72,10 +72,10 @@ struct RunResult {
 
 struct RunOptions {
   std::string stdinPath = "/dev/null";
-  std::string cwd;                     // empty: the fixture's folder
+  std::string cwd;  // empty: the fixture's folder
   std::string exe = QUARNEL_CLI_PATH;
-  std::string stdoutPath;              // empty: the fixture's capture file
-  std::string shellPrefix;             // non-empty: run through /bin/sh with this before the command
+  std::string stdoutPath;   // empty: the fixture's capture file
+  std::string shellPrefix;  // non-empty: run through /bin/sh with this before the command
 };
 
 // Starts the executable in a session of its own, so it has no controlling terminal.
@@ -197,7 +197,9 @@ TEST_F(CliHideReveal, TextRoundTripKeepsCyrillicAndLineBreaks) {
 
   const RunResult utf8 = Reveal("text-nudge.jpg", {"-o", "u.txt"});
   ASSERT_EQ(utf8.code, 0) << utf8.err;
-  EXPECT_EQ(SlurpText(File("u.txt")), "\xEF\xBB\xBF" "Жук\r\nи ёж");
+  EXPECT_EQ(SlurpText(File("u.txt")),
+            "\xEF\xBB\xBF"
+            "Жук\r\nи ёж");
 }
 
 TEST_F(CliHideReveal, WrongPasswordAndPlainPhotoAreRefused) {
@@ -219,7 +221,10 @@ TEST_F(CliHideReveal, WrongPasswordAndPlainPhotoAreRefused) {
 }
 
 TEST_F(CliHideReveal, FileRoundTripUnderItsStoredName) {
-  const std::string data("\x00\xFF\r\n\x01" "байты\n\x7F", 15);
+  const std::string data(
+      "\x00\xFF\r\n\x01"
+      "байты\n\x7F",
+      15);
   Spit(File("жук.bin"), data);
   Spit(File("пусто"), "");
   ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--file", File("жук.bin")}, "f").code, 0);
@@ -269,8 +274,7 @@ TEST_F(CliHideReveal, RefusalsComeInTheirOrderAndWriteNothing) {
   const std::vector<Case> cases{
       {"empty text", {"hide", Photo("dune.jpg"), "--text", ""}, "Текстовое поле пустое!"},
       {"missing data file", {"hide", Photo("dune.jpg"), "--file", "none.bin"}, "Файл с данными отсутствует!"},
-      {"key file before size",
-       {"hide", Photo("dune.jpg"), "--text", tooLong, "--key", File("no.key")}, kKeyMissing},
+      {"key file before size", {"hide", Photo("dune.jpg"), "--text", tooLong, "--key", File("no.key")}, kKeyMissing},
       {"oversized text", {"hide", Photo("dune.jpg"), "--text", tooLong}, kTooLarge},
       {"oversized text file", {"hide", Photo("dune.jpg"), "--text-file", "big.txt"}, kTooLarge},
       {"oversized file", {"hide", Photo("dune.jpg"), "--file", "big.txt"}, kTooLarge},
@@ -323,7 +327,9 @@ TEST_F(CliHideReveal, ExistingOutputIsKeptWithoutForce) {
   EXPECT_EQ(text.code, 1);
   EXPECT_EQ(SlurpText(File("t.txt")), "старое");
   EXPECT_EQ(Reveal("out.jpg", {"--no-password", "-o", "t.txt", "--force"}).code, 0);
-  EXPECT_EQ(SlurpText(File("t.txt")), "\xEF\xBB\xBF" "a");
+  EXPECT_EQ(SlurpText(File("t.txt")),
+            "\xEF\xBB\xBF"
+            "a");
 }
 
 TEST_F(CliHideReveal, PasswordSources) {
@@ -343,8 +349,8 @@ TEST_F(CliHideReveal, PasswordSources) {
   Spit(File("crlf.txt"), "жёлтый ключ\r\n");
   RunOptions fromStdin;
   fromStdin.stdinPath = File("stdin.txt");
-  const RunResult hidden = Run({"hide", Photo("dune.jpg"), "--text", "из stdin", "-o", "p", "--key", key,
-                                "--password-stdin"}, fromStdin);
+  const RunResult hidden =
+      Run({"hide", Photo("dune.jpg"), "--text", "из stdin", "-o", "p", "--key", key, "--password-stdin"}, fromStdin);
   ASSERT_EQ(hidden.code, 0) << hidden.err;
   EXPECT_EQ(Reveal("p.jpg", {"--password-file", File("crlf.txt")}).out, "из stdin");
   EXPECT_EQ(Reveal("p.jpg").out, "из stdin");
@@ -393,14 +399,14 @@ TEST_F(CliHideReveal, UsageErrors) {
 TEST_F(CliHideReveal, JsonResults) {
   const std::u16string stored = u"Да\r\nнет";
   const Bitmap photo = LoadPhoto("ladybird.jpg");
-  const RunResult hide = Hide(Photo("ladybird.jpg"), {"--text", "Да\nнет"}, "j",
-                              {"--no-password", "--json", "--quality", "95"});
+  const RunResult hide =
+      Hide(Photo("ladybird.jpg"), {"--text", "Да\nнет"}, "j", {"--no-password", "--json", "--quality", "95"});
   ASSERT_EQ(hide.code, 0) << hide.err;
   const std::string& h = hide.out;
   EXPECT_EQ(h.find("Изображение сохранено"), std::string::npos);
-  EXPECT_EQ(h.rfind("{\"output\": \"j.jpg\", \"quality\": 95, \"bytes\": " +
-                        std::to_string(TextContainerSize(stored)) + ", \"capacity\": " +
-                        std::to_string(Carrier::CapacityOf(photo.Width(), photo.Height())) + ", \"iterations\": ",
+  EXPECT_EQ(h.rfind("{\"output\": \"j.jpg\", \"quality\": 95, \"bytes\": " + std::to_string(TextContainerSize(stored)) +
+                        ", \"capacity\": " + std::to_string(Carrier::CapacityOf(photo.Width(), photo.Height())) +
+                        ", \"iterations\": ",
                     0),
             0u)
       << h;
@@ -446,8 +452,8 @@ TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
     SCOPED_TRACE(signal);
     RunOptions o;
     o.cwd = Dir("work");
-    const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "cancelled",
-                             "--key", key, "--no-password", "--json", "--repair", "nudge"},
+    const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "cancelled", "--key", key,
+                             "--no-password", "--json", "--repair", "nudge"},
                             o, File("io/out"), File("io/err"));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -502,8 +508,7 @@ TEST_F(CliHideReveal, PasswordBytesAreTextOrRefused) {
     SCOPED_TRACE(password);
     const RunResult r = Hide(Photo("dune.jpg"), {"--text", "тайна"}, "refused", {"--password-file", File(password)});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(std::string(password) == "cp1251.txt" ? "UTF-8" : "windows-1251"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(std::string(password) == "cp1251.txt" ? "UTF-8" : "windows-1251"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(File("refused.jpg")));
   }
   // Revealing reads them as given: a cp1251 file is refused there too, never taken as "?".
@@ -535,7 +540,13 @@ TEST_F(CliHideReveal, TextFilesAreDecodedOrRefused) {
     EXPECT_FALSE(r.err.empty());
     EXPECT_FALSE(fs::exists(File("refused.jpg")));
   }
-  Spit(File("u16.txt"), std::string("\xFF\xFE" "c\0" "a\0" "f\0" "\xE9\0", 10));
+  Spit(File("u16.txt"),
+       std::string("\xFF\xFE"
+                   "c\0"
+                   "a\0"
+                   "f\0"
+                   "\xE9\0",
+                   10));
   ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--text-file", "u16.txt"}, "u16", {"--no-password"}).code, 0);
   EXPECT_EQ(Reveal("u16.jpg", {"--no-password"}).out, "café");
 }
@@ -648,7 +659,10 @@ TEST_F(CliHideReveal, LongAndUndecodableNamesReachTheFileSystemUnchanged) {
 }
 
 TEST_F(CliHideReveal, RevealedDataCannotSteerTheTerminalOrTheFolder) {
-  const std::string text = "a\x1B]0;owned\x07" "b\x1B[31mc\xC2\x9B" "d";
+  const std::string text =
+      "a\x1B]0;owned\x07"
+      "b\x1B[31mc\xC2\x9B"
+      "d";
   ASSERT_EQ(Hide(Photo("ladybird.jpg"), {"--text", text}, "esc", {"--no-password"}).code, 0);
   int code = -1;
   const std::string shown = OnTerminal({"reveal", "esc.jpg", "--key", key, "--no-password"}, dir.Path(), code);
@@ -703,20 +717,30 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
     int code;
     std::string message;
   } cases[] = {
-      {"hide: missing picture", {"hide", "nothing.jpg", "--text", "a", "-o", "x", "--no-password"}, 4,
+      {"hide: missing picture",
+       {"hide", "nothing.jpg", "--text", "a", "-o", "x", "--no-password"},
+       4,
        std::strerror(ENOENT)},
       {"reveal: missing picture", {"reveal", "nothing.jpg", "--no-password"}, 4, std::strerror(ENOENT)},
       {"info: missing picture", {"info", "nothing.jpg"}, 4, std::strerror(ENOENT)},
       {"info: unknown format", {"info", "notes.md"}, 1, "формат не поддерживается"},
-      {"hide: folder as text file", {"hide", "s.jpg", "--text-file", "folder", "-o", "x", "--no-password"}, 4,
+      {"hide: folder as text file",
+       {"hide", "s.jpg", "--text-file", "folder", "-o", "x", "--no-password"},
+       4,
        std::strerror(EISDIR)},
       // Files that open but cannot be read: the same code for a data file and a text file.
-      {"hide: unreadable data file", {"hide", "s.jpg", "--file", "/proc/self/mem", "-o", "x", "--no-password"}, 4,
+      {"hide: unreadable data file",
+       {"hide", "s.jpg", "--file", "/proc/self/mem", "-o", "x", "--no-password"},
+       4,
        std::strerror(EIO)},
-      {"hide: unreadable text file", {"hide", "s.jpg", "--text-file", "/proc/self/mem", "-o", "x", "--no-password"},
-       4, std::strerror(EIO)},
+      {"hide: unreadable text file",
+       {"hide", "s.jpg", "--text-file", "/proc/self/mem", "-o", "x", "--no-password"},
+       4,
+       std::strerror(EIO)},
       {"hide: key file over 64 MiB",
-       {"hide", "s.jpg", "--text", "a", "-o", "x", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
+       {"hide", "s.jpg", "--text", "a", "-o", "x", "--no-password", "--key", "huge.key"},
+       1,
+       "64 МиБ"},
       {"reveal: key file over 64 MiB", {"reveal", "s.jpg", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
       {"keygen: no ring", {"keygen", "-o", "k", "--rings", "0"}, 2, "от 1 до 115"},
       {"keygen: too many rings", {"keygen", "-o", "k", "--rings", "116"}, 2, "от 1 до 115"},
@@ -749,8 +773,10 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
   }
 
   // Every help names the same codes, SIGTERM's among them.
-  for (const std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"hide", "--help"},
-                                              {"reveal", "--help"}, {"keygen", "--help"},
+  for (const std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                              {"hide", "--help"},
+                                              {"reveal", "--help"},
+                                              {"keygen", "--help"},
                                               {"info", "--help"}}) {
     const RunResult help = Run(args);
     EXPECT_EQ(help.code, 0);
@@ -766,9 +792,9 @@ TEST_F(CliHideReveal, LosingTheRaceForTheOutputIsARefusal) {
   SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
   RunOptions o;
   o.cwd = dir.Path();
-  const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "race", "--key", key,
-                           "--no-password"},
-                          o, File("io/out"), File("io/err"));
+  const pid_t pid =
+      Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "race", "--key", key, "--no-password"}, o,
+            File("io/out"), File("io/err"));
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Spit(File("race.jpg"), "чужой");
@@ -808,7 +834,9 @@ TEST_F(CliHideReveal, OutputPathsFoldersStandardOutputAndDevices) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("Изображение сохранено успешно!"), std::string::npos);
     EXPECT_EQ(Reveal("piped.jpg", {"--no-password"}).out, "в трубу");
-    EXPECT_EQ(Reveal("piped.jpg", {"--no-password", "-o", out}).out, "\xEF\xBB\xBF" "в трубу");
+    EXPECT_EQ(Reveal("piped.jpg", {"--no-password", "-o", out}).out,
+              "\xEF\xBB\xBF"
+              "в трубу");
   }
 
   // A pipe or device is never replaced, --force or not.

@@ -162,14 +162,20 @@ TEST_F(CorpusSweep, JpegSuite) {
   const struct {
     const char* folder;
     bool decodable;
-  } folders[] = {{"baseline", true},          {"extended_huffman", true},     {"progressive_huffman", true},
-                 {"extended_arithmetic", arithmetic}, {"progressive_arithmetic", arithmetic},
-                 {"lossless_huffman", false}, {"lossless_arithmetic", false}, {"ls", false}};
+  } folders[] = {{"baseline", true},
+                 {"extended_huffman", true},
+                 {"progressive_huffman", true},
+                 {"extended_arithmetic", arithmetic},
+                 {"progressive_arithmetic", arithmetic},
+                 {"lossless_huffman", false},
+                 {"lossless_arithmetic", false},
+                 {"ls", false}};
   for (const auto& folder : folders) {
     for (const fs::path& file : Files(std::string("jpegsuite/") + folder.folder, ".jpg")) {
       const std::string stem = file.stem().string();
       const bool twelveBit = stem.find("x12_") != std::string::npos;
-      const bool sequentialHuffman = std::string(folder.folder) == "baseline" || std::string(folder.folder) == "extended_huffman";
+      const bool sequentialHuffman =
+          std::string(folder.folder) == "baseline" || std::string(folder.folder) == "extended_huffman";
       const bool dnl = stem.find("_dnl") != std::string::npos && !sequentialHuffman;
       fs::path json = file;
       json.replace_extension(".json");

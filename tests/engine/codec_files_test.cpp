@@ -58,9 +58,9 @@ TEST(PictureSize, Limits) {
   struct Case {
     int64_t width, height;
     bool fits;
-  } cases[] = {{1, 1, true},           {65535, 1525, true},   {10000, 10000, true}, {65536, 1, false},
-               {1, 65536, false},      {10001, 10000, false}, {0, 5, false},        {5, -1, false},
-               {3000000, 2000000, false}};
+  } cases[] = {{1, 1, true},      {65535, 1525, true}, {10000, 10000, true},
+               {65536, 1, false}, {1, 65536, false},   {10001, 10000, false},
+               {0, 5, false},     {5, -1, false},      {3000000, 2000000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     if (c.fits) {
@@ -90,9 +90,9 @@ TEST(LoadPictureFile, ChoosesReaderByExtension) {
   struct Case {
     std::string name;
     bool loads;
-  } cases[] = {{"photo.jpg", true},   {"photo.JPG", true},        {"photo.Jpeg", true},
-               {"a.b.JPEG", true},    {"photo.jpe", false},       {"photo", false},
-               {"photo.", false},     {"C:\\my.pictures\\photo", false}, {"photo.jpg.txt", false}};
+  } cases[] = {{"photo.jpg", true},     {"photo.JPG", true}, {"photo.Jpeg", true}, {"a.b.JPEG", true},
+               {"photo.jpe", false},    {"photo", false},    {"photo.", false},    {"C:\\my.pictures\\photo", false},
+               {"photo.jpg.txt", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir / c.name, jpeg);
@@ -145,7 +145,7 @@ std::vector<uint8_t> WritePng(int width, int height, uint32_t format, const void
 
 TEST(PngReader, AlphaIsCompositedOverBlack) {
   ScratchDir dir;
-  const uint8_t rgba[] = {255, 0, 0, 255,   255, 255, 255, 0,   255, 255, 255, 128,  200, 100, 50, 64};
+  const uint8_t rgba[] = {255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 128, 200, 100, 50, 64};
   WriteBytes(dir / "alpha.png", WritePng(2, 2, PNG_FORMAT_RGBA, rgba));
   const Bitmap picture = Load(dir / "alpha.png");
   ASSERT_EQ(picture.Width(), 2);
@@ -155,7 +155,7 @@ TEST(PngReader, AlphaIsCompositedOverBlack) {
   EXPECT_EQ(PixelAt(picture, 1, 1), (Bgr{50 * 64 / 255, 100 * 64 / 255, 200 * 64 / 255}));
 
   // Palette with a tRNS chunk: index 1 fully transparent, index 2 half.
-  const uint8_t map[] = {10, 20, 30, 255,   40, 50, 60, 0,   200, 100, 0, 102};
+  const uint8_t map[] = {10, 20, 30, 255, 40, 50, 60, 0, 200, 100, 0, 102};
   const uint8_t indices[] = {0, 1, 2};
   WriteBytes(dir / "palette.png", WritePng(3, 1, PNG_FORMAT_RGBA_COLORMAP, indices, map, 3));
   const Bitmap palette = Load(dir / "palette.png");
@@ -221,8 +221,8 @@ TEST(PngReader, CorruptAndHugeFilesAreRefused) {
 struct GifFrame {
   int left, top, width, height;
   bool interlace;
-  std::vector<uint8_t> rows;       // in the order they are written
-  int transparent = -1;            // -1: no Graphics Control Extension
+  std::vector<uint8_t> rows;        // in the order they are written
+  int transparent = -1;             // -1: no Graphics Control Extension
   std::vector<GifColorType> local;  // empty: no local colour map
 };
 
@@ -250,7 +250,8 @@ std::vector<uint8_t> WriteGif(int width, int height, int background, const std::
       const size_t length = EGifGCBToExtension(&control, block);
       EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block), GIF_OK);
     }
-    ColorMapObject* local = f.local.empty() ? nullptr : GifMakeMapObject(static_cast<int>(f.local.size()), f.local.data());
+    ColorMapObject* local =
+        f.local.empty() ? nullptr : GifMakeMapObject(static_cast<int>(f.local.size()), f.local.data());
     EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, local), GIF_OK);
     GifFreeMapObject(local);
     std::vector<GifPixelType> line(f.rows.begin(), f.rows.end());
@@ -273,9 +274,8 @@ TEST(GifReader, FirstFrameOnBackgroundWithTransparency) {
   const Bitmap picture = Load(dir / "frames.gif");
   ASSERT_EQ(picture.Width(), 4);
   ASSERT_EQ(picture.Height(), 3);
-  const Bgr expected[3][4] = {{kGreen, kGreen, kGreen, kGreen},
-                              {kGreen, kGreen, kRed, kGreen},
-                              {kGreen, kBlue, kRed, kGreen}};
+  const Bgr expected[3][4] = {
+      {kGreen, kGreen, kGreen, kGreen}, {kGreen, kGreen, kRed, kGreen}, {kGreen, kBlue, kRed, kGreen}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(picture, x, y), expected[y][x]) << x << "," << y;
 }
@@ -305,7 +305,8 @@ TEST(GifReader, InterlacedClippedAndLocalPalette) {
 
 TEST(GifReader, BrokenFilesAreRefused) {
   ScratchDir dir;
-  const std::vector<uint8_t> good = WriteGif(8, 8, 0, kPalette, {{0, 0, 8, 8, false, std::vector<uint8_t>(64, 1), -1, {}}});
+  const std::vector<uint8_t> good =
+      WriteGif(8, 8, 0, kPalette, {{0, 0, 8, 8, false, std::vector<uint8_t>(64, 1), -1, {}}});
   std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size()) - 8);
   WriteBytes(dir / "cut.gif", cut);
   EXPECT_NE(Refusal(dir / "cut.gif").find("GIF"), std::string::npos);
@@ -410,9 +411,12 @@ TEST(BmpReader, BrokenFilesAreRefused) {
   struct Case {
     const char* file;
     const char* message;
-  } cases[] = {{"b/reallybig.bmp", "слишком велико"},   {"b/shortfile.bmp", "BMP"},
-               {"b/badrle4.bmp", "BMP"},                {"b/rletopdown.bmp", "BMP"},
-               {"b/badheadersize.bmp", "BMP"},          {"b/badpalettesize.bmp", "BMP"},
+  } cases[] = {{"b/reallybig.bmp", "слишком велико"},
+               {"b/shortfile.bmp", "BMP"},
+               {"b/badrle4.bmp", "BMP"},
+               {"b/rletopdown.bmp", "BMP"},
+               {"b/badheadersize.bmp", "BMP"},
+               {"b/badpalettesize.bmp", "BMP"},
                {"q/rgb24png.bmp", "BMP"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

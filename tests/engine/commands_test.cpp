@@ -206,9 +206,9 @@ TEST(SafeFileName, StoredNamesCannotSteerThePath) {
   struct Case {
     const char16_t* stored;
     const char16_t* proposed;
-  } cases[] = {{u"a.txt", u"a.txt"},         {u"C:\\dir\\a.txt", u"a.txt"}, {u"../../etc/passwd", u"passwd"},
-               {u"dir/", u"secret.bin"},     {u"", u"secret.bin"},          {u"..", u"secret.bin"},
-               {u".", u"secret.bin"},        {u"a\nb\x01.txt", u"ab.txt"},  {u"отчёт.pdf", u"отчёт.pdf"}};
+  } cases[] = {{u"a.txt", u"a.txt"},     {u"C:\\dir\\a.txt", u"a.txt"}, {u"../../etc/passwd", u"passwd"},
+               {u"dir/", u"secret.bin"}, {u"", u"secret.bin"},          {u"..", u"secret.bin"},
+               {u".", u"secret.bin"},    {u"a\nb\x01.txt", u"ab.txt"},  {u"отчёт.pdf", u"отчёт.pdf"}};
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.stored), c.proposed) << ToUtf8(c.stored);
 }
 

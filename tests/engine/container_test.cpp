@@ -67,7 +67,7 @@ TEST(ContainerReader, TextRoundTripsWithLineBreaksAndOddCapacity) {
 TEST(ContainerReader, LengthFieldAgainstCapacity) {
   const Bytes data = {1, 2, 3, 4};
   Bytes bytes = BuildFileContainer(u"d", data.data(), data.size());
-  EXPECT_EQ(ParseContainer(bytes.data(), bytes.size()).kind, ParsedContainer::FileSecret);  // f = C
+  EXPECT_EQ(ParseContainer(bytes.data(), bytes.size()).kind, ParsedContainer::FileSecret);    // f = C
   EXPECT_EQ(ParseContainer(bytes.data(), bytes.size() - 1).kind, ParsedContainer::Rejected);  // f = C + 1
   const Bytes text = BuildTextContainer(u"abc");
   EXPECT_EQ(ParseContainer(text.data(), text.size()).kind, ParsedContainer::TextSecret);
@@ -180,8 +180,8 @@ class KeyingTest : public ::testing::Test {
     return keys_.Positions;
   }
   static uint32_t Le(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 |
-           static_cast<uint8_t>(s[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+        static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
   }
   static std::vector<uint32_t> Expected(const std::string& k) { return {Le(k, 0), Le(k, 4), Le(k, 8)}; }
 
@@ -226,13 +226,13 @@ TEST_F(KeyingTest, CyrillicPasswordKeysFromItsWindows1251Bytes) {
 
 TEST(PasswordToAnsi, UnmappableCharactersBecomeOneQuestionMarkEach) {
   EXPECT_EQ(PasswordToAnsi(u""), "");
-  EXPECT_EQ(PasswordToAnsi(u"a\u00E9b"), "aeb");                 // é is not in windows-1251: best fit e
+  EXPECT_EQ(PasswordToAnsi(u"a\u00E9b"), "aeb");  // é is not in windows-1251: best fit e
   EXPECT_EQ(PasswordToAnsi(u"a\u00E9b", AnsiFallback::QuestionMark), "a?b");
-  EXPECT_EQ(PasswordToAnsi(u"\u4E2D\u6587"), "??");              // two characters, two bytes
-  EXPECT_EQ(PasswordToAnsi(u"x\U0001F600y"), "x?y");             // a surrogate pair is one character
+  EXPECT_EQ(PasswordToAnsi(u"\u4E2D\u6587"), "??");                     // two characters, two bytes
+  EXPECT_EQ(PasswordToAnsi(u"x\U0001F600y"), "x?y");                    // a surrogate pair is one character
   EXPECT_EQ(PasswordToAnsi(Text{u'a', 0xD800, u'b', 0xDC00}), "a?b?");  // unpaired halves
   EXPECT_EQ(PasswordToAnsi(Text{u'a', 0, u'b'}), std::string("a\0b", 3));
-  EXPECT_EQ(PasswordToAnsi(u"\u20AC\u2116"), "\x88\xB9");        // euro and numero signs are in the page
+  EXPECT_EQ(PasswordToAnsi(u"\u20AC\u2116"), "\x88\xB9");  // euro and numero signs are in the page
 }
 
 }  // namespace

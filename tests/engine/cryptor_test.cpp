@@ -45,8 +45,9 @@ TEST_F(CryptorTest, StartingPositionsAreReducedLazily) {
   // The largest position must not wrap to 0 before it is reduced.
   LoadRings({{1, 2, 3, 4, 5, 6, 7}}, {0xFFFFFFFFu});
   const uint32_t start = 0xFFFFFFFFu % 7;
-  EXPECT_EQ(KeyBytes(3), (Bytes{static_cast<uint8_t>(start + 1), static_cast<uint8_t>((start + 1) % 7 + 1),
-                                static_cast<uint8_t>((start + 2) % 7 + 1)}));
+  EXPECT_EQ(KeyBytes(3),
+            (Bytes{static_cast<uint8_t>(start + 1), static_cast<uint8_t>((start + 1) % 7 + 1),
+                   static_cast<uint8_t>((start + 2) % 7 + 1)}));
 }
 
 TEST_F(CryptorTest, KeyAndDataBytesWrapModulo256) {

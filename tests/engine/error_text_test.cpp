@@ -54,12 +54,14 @@ TEST(ErrorTextTest, DamagedPicturesAreDescribedInRussian) {
     std::vector<uint8_t> bytes;
     const char* starts;
   } cases[] = {
-      {"notes.jpg", {'n', 'o', 't', 'e', 's'},
+      {"notes.jpg",
+       {'n', 'o', 't', 'e', 's'},
        "Не удалось прочитать JPEG: файл не является изображением JPEG (Not a JPEG file: starts with 0x6e 0x6f)"},
       {"empty.jpg", {}, "Не удалось прочитать JPEG: файл пуст"},
       {"noimage.jpg", soiEoi, "Не удалось прочитать JPEG: в файле JPEG нет изображения (JPEG datastream"},
       {"cut.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1}, "Не удалось прочитать JPEG: "},
-      {"cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
+      {"cut.png",
+       {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
        "Не удалось прочитать PNG: файл PNG обрывается раньше времени"},
       {"notes.gif", {'n', 'o', 't', 'e', 's', ' ', 'h', 'e', 'r', 'e'}, "Не удалось прочитать GIF: "},
       {"cut.gif", {'G', 'I', 'F', '8', '9', 'a', 1}, "Не удалось прочитать GIF: "},

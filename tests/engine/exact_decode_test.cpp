@@ -24,8 +24,8 @@ using testing::PhotoLike;
 Bitmap Saturated(int32_t w, int32_t h) {
   Bitmap b;
   b.SetSize(w, h);
-  const uint8_t colours[][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 0},
-                                {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {250, 10, 5}, {3, 8, 252}};
+  const uint8_t colours[][3] = {{0, 0, 255},   {0, 255, 0},   {255, 0, 0},   {255, 255, 255}, {0, 0, 0},
+                                {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {250, 10, 5},    {3, 8, 252}};
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const uint8_t* c = colours[((x / 5) * 7 + (y / 3) * 3 + (x * y) % 3) % 10];
@@ -46,7 +46,7 @@ std::string CompareDecodes(const std::vector<uint8_t>& jpeg) {
   if (diff.first == ours.end()) return {};
   const size_t at = static_cast<size_t>(diff.first - ours.begin());
   return "byte " + std::to_string(at) + ": " + std::to_string(*diff.first) + " instead of " +
-         std::to_string(*diff.second);
+      std::to_string(*diff.second);
 }
 
 std::vector<uint8_t> Encode(const Bitmap& picture, int quality) {
@@ -60,8 +60,8 @@ TEST(YccDecode, ConvertsExactlyAsTheBgrDecode) {
   const Bitmap pictures[] = {PhotoLike(203, 157, 3), Saturated(150, 94), PhotoLike(16, 16, 8)};
   for (const Bitmap& picture : pictures)
     for (int quality : {80, 90, 97, 100})
-      EXPECT_EQ(CompareDecodes(Encode(picture, quality)), "") << picture.Width() << "x" << picture.Height()
-                                                               << " at quality " << quality;
+      EXPECT_EQ(CompareDecodes(Encode(picture, quality)), "")
+          << picture.Width() << "x" << picture.Height() << " at quality " << quality;
 }
 
 TEST(YccDecode, RefusesWhatIsNotTheExpectedColourPicture) {

@@ -104,12 +104,9 @@ TEST(ExactRepair, OnePassMendsEveryBlockAsPredicted) {
     const char* name;
     Bitmap picture;
     int passes;
-  } cases[] = {{"photo", PhotoLike(320, 240, 5), 1},
-               {"near black", Squeezed(0, 6, false), 1},
-               {"near white", Squeezed(249, 255, false), 1},
-               {"clamped spikes", Squeezed(0, 255, true), 1},
-               {"pure colour bands", PureBands(), 2},
-               {"ladybird", Ladybird(), 1}};
+  } cases[] = {{"photo", PhotoLike(320, 240, 5), 1},         {"near black", Squeezed(0, 6, false), 1},
+               {"near white", Squeezed(249, 255, false), 1}, {"clamped spikes", Squeezed(0, 255, true), 1},
+               {"pure colour bands", PureBands(), 2},        {"ladybird", Ladybird(), 1}};
   for (const Case& c : cases) {
     for (int quality : {80, 85, 90, 95, 100}) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(quality));

@@ -123,10 +123,8 @@ TEST(HostileInput, HeadersClaimingHugePicturesAreRefusedByTheSizeCheck) {
     bool jpeg;
   };
   const Case cases[] = {
-      {"PNG 65535 x 65535", PngHeader(65535, 65535), false},
-      {"PNG 100000 x 1", PngHeader(100000, 1), false},
-      {"PNG 20000 x 20000", PngHeader(20000, 20000), false},
-      {"JPEG 60000 x 60000", JpegHeader(60000, 60000), true},
+      {"PNG 65535 x 65535", PngHeader(65535, 65535), false}, {"PNG 100000 x 1", PngHeader(100000, 1), false},
+      {"PNG 20000 x 20000", PngHeader(20000, 20000), false}, {"JPEG 60000 x 60000", JpegHeader(60000, 60000), true},
       {"JPEG 65000 x 2000", JpegHeader(65000, 2000), true},
   };
   for (const Case& c : cases) {
@@ -193,7 +191,8 @@ Bytes WithRepeatedLastScan(const Bytes& jpeg, int extra) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastSos = i;
   const size_t eoi = jpeg.size() - 2;
   if (lastSos == 0 || jpeg[eoi] != 0xFF || jpeg[eoi + 1] != 0xD9) return {};
-  const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastSos), jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
+  const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastSos),
+                   jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
   Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
   for (int i = 0; i < extra; ++i) out.insert(out.end(), scan.begin(), scan.end());
   out.insert(out.end(), {0xFF, 0xD9});
@@ -398,7 +397,7 @@ std::vector<Writer> Writers() {
          Bitmap picture;
          JpegDecoder decoder;
          return PictureErrorOf([&] { decoder.Decode(written.data(), written.size(), picture); }).empty() &&
-                picture.Width() == 128;
+             picture.Width() == 128;
        }},
       {"revealed file (WriteRevealedFile)",
        [](const std::string& path) { return ErrorText([&] { WriteRevealedFile(FromUtf8(path), RevealedData()); }); },

@@ -37,8 +37,8 @@ namespace quarnel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::Bytes;
+using testing::TempDir;
 
 Bytes Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,23 +55,17 @@ TEST(BestFit1251, OneRowPerGroupOfThePublishedTable) {
     char32_t from;
     unsigned char to;
   } rows[] = {
-      {"Latin-1 capitals", 0x00C0, 'A'},  {"Latin-1 capitals", 0x00D8, 'O'},
-      {"Latin-1 capitals", 0x00DD, 'Y'},  {"Latin-1 small", 0x00E9, 'e'},
-      {"Latin-1 small", 0x00FC, 'u'},     {"Latin-1 small", 0x00FF, 'y'},
-      {"Latin Extended-A", 0x0100, 'A'},  {"Latin Extended-A", 0x0107, 'c'},
-      {"Latin Extended-A", 0x0130, 'I'},  {"Latin Extended-A", 0x0142, 'l'},
-      {"Latin Extended-A", 0x0178, 'Y'},  {"Latin Extended-A", 0x017E, 'z'},
-      {"Latin Extended-B", 0x0180, 'b'},  {"Latin Extended-B", 0x01B0, 'u'},
-      {"Latin Extended-B", 0x01F0, 'j'},  {"punctuation", 0x203C, '!'},
-      {"arrows", 0x2190, '<'},            {"arrows", 0x2193, 'v'},
-      {"arrows", 0x21A8, 0xA6},           {"mathematics", 0x2219, 0x95},
-      {"mathematics", 0x221A, 'v'},       {"box drawing", 0x2500, '-'},
-      {"box drawing", 0x2553, 0xE3},      {"box drawing", 0x256C, '+'},
-      {"blocks", 0x2588, '-'},            {"blocks", 0x2590, 0xA6},
-      {"shapes", 0x25BC, 0xA1},           {"symbols", 0x263A, 'O'},
-      {"symbols", 0x266B, 'd'},           {"fullwidth", 0xFF01, '!'},
-      {"fullwidth", 0xFF21, 'A'},         {"fullwidth", 0xFF5E, '~'},
-      {"C1 control kept", 0x0098, 0x98},
+      {"Latin-1 capitals", 0x00C0, 'A'}, {"Latin-1 capitals", 0x00D8, 'O'}, {"Latin-1 capitals", 0x00DD, 'Y'},
+      {"Latin-1 small", 0x00E9, 'e'},    {"Latin-1 small", 0x00FC, 'u'},    {"Latin-1 small", 0x00FF, 'y'},
+      {"Latin Extended-A", 0x0100, 'A'}, {"Latin Extended-A", 0x0107, 'c'}, {"Latin Extended-A", 0x0130, 'I'},
+      {"Latin Extended-A", 0x0142, 'l'}, {"Latin Extended-A", 0x0178, 'Y'}, {"Latin Extended-A", 0x017E, 'z'},
+      {"Latin Extended-B", 0x0180, 'b'}, {"Latin Extended-B", 0x01B0, 'u'}, {"Latin Extended-B", 0x01F0, 'j'},
+      {"punctuation", 0x203C, '!'},      {"arrows", 0x2190, '<'},           {"arrows", 0x2193, 'v'},
+      {"arrows", 0x21A8, 0xA6},          {"mathematics", 0x2219, 0x95},     {"mathematics", 0x221A, 'v'},
+      {"box drawing", 0x2500, '-'},      {"box drawing", 0x2553, 0xE3},     {"box drawing", 0x256C, '+'},
+      {"blocks", 0x2588, '-'},           {"blocks", 0x2590, 0xA6},          {"shapes", 0x25BC, 0xA1},
+      {"symbols", 0x263A, 'O'},          {"symbols", 0x266B, 'd'},          {"fullwidth", 0xFF01, '!'},
+      {"fullwidth", 0xFF21, 'A'},        {"fullwidth", 0xFF5E, '~'},        {"C1 control kept", 0x0098, 0x98},
   };
   for (const Row& r : rows) {
     const auto fit = BestFit1251(r.from);
@@ -79,8 +73,8 @@ TEST(BestFit1251, OneRowPerGroupOfThePublishedTable) {
     EXPECT_EQ(*fit, r.to) << r.group << " U+" << std::hex << static_cast<uint32_t>(r.from);
   }
   // Gaps of the table and characters without a look-alike: no best fit, so '?'.
-  for (const char32_t none : {char32_t{0x00C6}, char32_t{0x00D0}, char32_t{0x00DF}, char32_t{0x0131},
-                              char32_t{0x03A9}, char32_t{0x4E2D}, char32_t{0xFF5F}, char32_t{0x1F600}}) {
+  for (const char32_t none : {char32_t{0x00C6}, char32_t{0x00D0}, char32_t{0x00DF}, char32_t{0x0131}, char32_t{0x03A9},
+                              char32_t{0x4E2D}, char32_t{0xFF5F}, char32_t{0x1F600}}) {
     EXPECT_FALSE(BestFit1251(none).has_value()) << std::hex << static_cast<uint32_t>(none);
   }
 }
@@ -110,10 +104,19 @@ TEST(PasswordFitsAnsi, RefusesOnlyWhatEvenBestFitCannotHold) {
   struct Case {
     const char16_t* password;
     bool fits;
-  } cases[] = {{u"", true},           {u"пароль", true},        {u"Passw0rd!", true},
-               {u"café crème", true}, {u"Łódź", true},           {u"ＡＢＣ", true},
-               {u"中文", false},      {u"Ωμέγα", false},         {u"ключ\U0001F511", false},
-               {u"straße", false},    {u"a\xD800" u"b", false}};
+  } cases[] = {{u"", true},
+               {u"пароль", true},
+               {u"Passw0rd!", true},
+               {u"café crème", true},
+               {u"Łódź", true},
+               {u"ＡＢＣ", true},
+               {u"中文", false},
+               {u"Ωμέγα", false},
+               {u"ключ\U0001F511", false},
+               {u"straße", false},
+               {u"a\xD800"
+                u"b",
+                false}};
   for (const Case& c : cases) EXPECT_EQ(PasswordFitsAnsi(c.password), c.fits) << ToUtf8(c.password);
   // Two refused passwords of one length would have keyed alike: that is what the refusal prevents.
   EXPECT_EQ(PasswordToAnsi(u"中文"), PasswordToAnsi(u"日本"));
@@ -197,8 +200,11 @@ TEST_F(Keying, KeyFileProblemsAreNamedAlikeWhenHidingAndRevealing) {
     std::function<void()> make;
     Text message;
   } cases[] = {
-      {"no rings", [&] { testing::WriteBytes(dir.Path("secret.key"),
-                                         testing::Mask(testing::PlainKeyFile({}, {1, 2}), KeyFilePassPhrase)); },
+      {"no rings",
+       [&] {
+         testing::WriteBytes(dir.Path("secret.key"),
+                             testing::Mask(testing::PlainKeyFile({}, {1, 2}), KeyFilePassPhrase));
+       },
        msg::KeyFileDamaged},
       {"over 64 MiB",
        [&] {
@@ -230,7 +236,10 @@ TEST(DecodeTextFile, AcceptsUtf8AndMarkedUtf16RefusesTheRest) {
     const char16_t* text;  // nullptr: refused
   } cases[] = {
       {"UTF-8", B("Жук\nи ёж"), u"Жук\nи ёж"},
-      {"UTF-8 with mark", B("\xEF\xBB\xBF" "café"), u"café"},
+      {"UTF-8 with mark",
+       B("\xEF\xBB\xBF"
+         "café"),
+       u"café"},
       {"UTF-16LE with mark", {0xFF, 0xFE, 'h', 0, 0x16, 0x04}, u"hЖ"},
       {"UTF-16BE with mark", {0xFE, 0xFF, 0, 'h', 0xD8, 0x3D, 0xDE, 0x00}, u"h\U0001F600"},
       {"empty", {}, u""},
@@ -297,8 +306,11 @@ std::set<std::string> Entries(const std::string& folder) {
 TEST(WriteFileAtomically, LongestLegalNamesGetATemporaryThatFits) {
   TempDir dir;
   const uint8_t data[] = {1, 2, 3};
-  for (const std::string& name : {std::string(255, 'n'), std::string(254, 'x') + "\xE9",
-                                  [] { std::string s; for (int i = 0; i < 127; ++i) s += "ж"; return s; }()}) {
+  for (const std::string& name : {std::string(255, 'n'), std::string(254, 'x') + "\xE9", [] {
+                                    std::string s;
+                                    for (int i = 0; i < 127; ++i) s += "ж";
+                                    return s;
+                                  }()}) {
     WriteFileAtomically(PathFromBytes(dir.Path(name)), data, sizeof data);
     EXPECT_EQ(Slurp(dir.Path(name)), Bytes(data, data + 3));
     fs::remove(dir.Path(name));

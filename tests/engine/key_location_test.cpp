@@ -79,9 +79,9 @@ TEST_P(KeyLookupOrder, PicksTheFirstPresentKeyAndNeverFallsBackPastAFaultyPerson
   const KeyLocation found = FindKeyFile(lookup);
   EXPECT_EQ(found.source, c.source);
   EXPECT_EQ(found.Shared(), c.source == KeySource::Shipped);
-  const std::string expected = c.option                               ? dir_.Path("given.key")
-                               : c.source == KeySource::Personal ? PersonalFile()
-                                                                      : dir_.Path("bin/secret.key");
+  const std::string expected = c.option ? dir_.Path("given.key")
+      : c.source == KeySource::Personal ? PersonalFile()
+                                        : dir_.Path("bin/secret.key");
   EXPECT_EQ(ToUtf8(found.path), expected);
   EXPECT_EQ(CheckKeyFile(found.path), c.state);
 }
@@ -152,7 +152,8 @@ class PersonalKeyCommands : public ::testing::Test {
   Result Run(const std::string& arguments, std::string env = "") {
     if (env.empty()) env = "HOME=" + dir_.Path("home");
     const std::string outFile = dir_.Path("out.txt");
-    const std::string command = "env -u XDG_CONFIG_HOME " + env + " " + QUARNEL_CLI_PATH + " " + arguments + " >" + outFile + " 2>&1";
+    const std::string command =
+        "env -u XDG_CONFIG_HOME " + env + " " + QUARNEL_CLI_PATH + " " + arguments + " >" + outFile + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(outFile);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), {}}};

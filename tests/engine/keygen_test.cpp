@@ -88,11 +88,26 @@ TEST(KeyGen, RefusesImpossibleOptions) {
       with([](KeyGenOptions& o) { o.rings = 0; }),
       with([](KeyGenOptions& o) { o.rings = KeyGenMaxRings + 1; }),
       with([](KeyGenOptions& o) { o.rings = 116; }),
-      with([](KeyGenOptions& o) { o.rings = 4; o.minLength = 2; o.maxLength = 5; }),
-      with([](KeyGenOptions& o) { o.minLength = 24; o.maxLength = 28; o.rings = 1; }),  // no prime at all
-      with([](KeyGenOptions& o) { o.minLength = 1001; o.maxLength = 1000; }),
+      with([](KeyGenOptions& o) {
+        o.rings = 4;
+        o.minLength = 2;
+        o.maxLength = 5;
+      }),
+      with([](KeyGenOptions& o) {
+        o.minLength = 24;
+        o.maxLength = 28;
+        o.rings = 1;
+      }),  // no prime at all
+      with([](KeyGenOptions& o) {
+        o.minLength = 1001;
+        o.maxLength = 1000;
+      }),
       with([](KeyGenOptions& o) { o.passPhrase = std::string(1000, 'p'); }),
-      with([](KeyGenOptions& o) { o.rings = 4096; o.minLength = 2; o.maxLength = 0xFFFFFFFFu; }),
+      with([](KeyGenOptions& o) {
+        o.rings = 4096;
+        o.minLength = 2;
+        o.maxLength = 0xFFFFFFFFu;
+      }),
   };
   for (const KeyGenOptions& o : cases)
     EXPECT_THROW(GenerateKeyFile(o), std::invalid_argument) << o.rings << " " << o.minLength << "-" << o.maxLength;

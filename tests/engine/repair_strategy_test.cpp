@@ -79,8 +79,11 @@ TEST(ShiftRepair, ChangesOnlyWrongAreasEquallyOnAllChannels) {
     const char* name;
     int quality;
     uint8_t lo, hi;  // the picture's values squeezed into lo..hi
-  } cases[] = {{"photo", 80, 0, 255}, {"photo", 100, 0, 255}, {"near black", 90, 0, 3},
-               {"near white", 90, 252, 255}, {"both ends", 85, 0, 255}};
+  } cases[] = {{"photo", 80, 0, 255},
+               {"photo", 100, 0, 255},
+               {"near black", 90, 0, 3},
+               {"near white", 90, 252, 255},
+               {"both ends", 85, 0, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bitmap pic = PhotoLike(160, 112, 3);

@@ -16,9 +16,14 @@ TEST(NumberText, PlainAndGrouped) {
   struct Case {
     int64_t value;
     const char16_t* text;
-  } cases[] = {{0, u"0"},           {12, u"12"},           {999, u"999"},
-               {1000, u"1 000"},    {123456, u"123 456"},  {1234567, u"1 234 567"},
-               {2073600, u"2 073 600"}, {4294967296LL, u"4 294 967 296"}};
+  } cases[] = {{0, u"0"},
+               {12, u"12"},
+               {999, u"999"},
+               {1000, u"1 000"},
+               {123456, u"123 456"},
+               {1234567, u"1 234 567"},
+               {2073600, u"2 073 600"},
+               {4294967296LL, u"4 294 967 296"}};
   for (const auto& c : cases) EXPECT_EQ(GroupedNumberText(c.value), c.text) << c.value;
 }
 

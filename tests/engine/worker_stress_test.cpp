@@ -32,11 +32,11 @@ int ThreadCount() {
 // What the runs share with the test; touched by the workers only through atomics, and by the
 // synchronised calls only on the main thread.
 struct Observations {
-  std::atomic<int> running{0};         // workers inside Execute now
-  std::atomic<bool> overlapped{false}; // two workers were ever inside Execute at once
-  std::atomic<int> offMainCalls{0};    // synchronised calls that ran anywhere but the main thread
-  int reports = 0;                     // progress reports, counted on the main thread
-  int lastIteration = -1;              // number given to the last report
+  std::atomic<int> running{0};          // workers inside Execute now
+  std::atomic<bool> overlapped{false};  // two workers were ever inside Execute at once
+  std::atomic<int> offMainCalls{0};     // synchronised calls that ran anywhere but the main thread
+  int reports = 0;                      // progress reports, counted on the main thread
+  int lastIteration = -1;               // number given to the last report
 };
 
 // The worker: RunEmbedLoop on the shared carrier, each unsuccessful iteration reported through

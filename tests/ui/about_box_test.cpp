@@ -19,8 +19,8 @@ TEST(GazePictureIndexTest, ColumnAndRowFollowTheHalfOpenRectangle) {
     QPoint pointer;
     int picture;
   } cases[] = {
-      {{200, 100}, 5}, {{199, 100}, 4}, {{300, 200}, 9}, {{299, 199}, 5}, {{199, 99}, 1},
-      {{200, 99}, 2},  {{300, 99}, 3},  {{300, 150}, 6}, {{199, 200}, 7}, {{250, 200}, 8},
+      {{200, 100}, 5},   {{199, 100}, 4},   {{300, 200}, 9},   {{299, 199}, 5}, {{199, 99}, 1},
+      {{200, 99}, 2},    {{300, 99}, 3},    {{300, 150}, 6},   {{199, 200}, 7}, {{250, 200}, 8},
       {{-5000, 150}, 4}, {{-5000, -10}, 1}, {{-5000, 900}, 7},  // another monitor to the left
   };
   for (const auto& c : cases)
@@ -78,8 +78,9 @@ TEST_F(AboutBoxTest, EachTickShowsExactlyThePictureTowardsThePointer) {
   const struct {
     QPoint at;
     int picture;
-  } cases[] = {{{L, T}, 5}, {{L - 1, T}, 4}, {{L + W, T + H}, 9}, {{L + 10, T - 40}, 2}, {{L - 1, T - 1}, 1},
-               {{L + W + 300, T + 5}, 6}, {{L + 1, T + H}, 8}, {{L - 3000, T + H + 1}, 7}, {{L + W, T - 1}, 3}};
+  } cases[] = {{{L, T}, 5},         {{L - 1, T}, 4},           {{L + W, T + H}, 9}, {{L + 10, T - 40}, 2},
+               {{L - 1, T - 1}, 1}, {{L + W + 300, T + 5}, 6}, {{L + 1, T + H}, 8}, {{L - 3000, T + H + 1}, 7},
+               {{L + W, T - 1}, 3}};
   for (const auto& c : cases) {
     pointer = c.at;
     TheAboutBox->FollowPointer();

@@ -101,13 +101,11 @@ TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
     const char* caption;
     int width;
   };
-  for (const Expected& b : {Expected{"saveButton", "Сохранить изображение с секретом", 230},
-                            Expected{"chooseDataFileButton", "Выбрать", 100},
-                            Expected{"chooseSourceButton", "Выбрать", 100},
-                            Expected{"pasteButton", "Вставить", 100},
-                            Expected{"clearTextButton", "Очистить", 100},
-                            Expected{"noPasswordButton", "Без пароля", 100},
-                            Expected{"closeButton", "Закрыть", 100}}) {
+  for (const Expected& b :
+       {Expected{"saveButton", "Сохранить изображение с секретом", 230},
+        Expected{"chooseDataFileButton", "Выбрать", 100}, Expected{"chooseSourceButton", "Выбрать", 100},
+        Expected{"pasteButton", "Вставить", 100}, Expected{"clearTextButton", "Очистить", 100},
+        Expected{"noPasswordButton", "Без пароля", 100}, Expected{"closeButton", "Закрыть", 100}}) {
     QPushButton* button = Button(b.name);
     EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
     EXPECT_EQ(button->height(), 35) << b.name;
@@ -130,7 +128,8 @@ TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
   EXPECT_EQ(Child<QLabel>(Dialog(), "qualityLabel")->toolTip(), "Чем выше качество, тем больше размер файла");
   EXPECT_EQ(Child<QCheckBox>(Dialog(), "showPasswordCheck")->text(), "показать");
   EXPECT_FALSE(Child<QCheckBox>(Dialog(), "showPasswordCheck")->isChecked());
-  EXPECT_EQ(Child<QLabel>(Dialog(), "passwordHint")->text(), "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
+  EXPECT_EQ(Child<QLabel>(Dialog(), "passwordHint")->text(),
+            "Чтобы посторонние не могли прочесть ваши данные, используйте пароль.");
 
   EXPECT_EQ(Edit("passwordEdit")->text(), ToQString(DefaultPasswordText));
   EXPECT_EQ(Edit("passwordEdit")->echoMode(), QLineEdit::Password);
@@ -553,8 +552,8 @@ TEST_F(AddSecretDialogTest, TypedQualityComesToTheNearestBoundWhenTheBoxIsLeft) 
     const char* typed;
     int value;
   };
-  for (const Case& c : {Case{"150", 100}, Case{"101", 100}, Case{"999", 100}, Case{"123456789012", 100}, Case{"5", 80}, Case{"79", 80},
-                        Case{"95", 95}, Case{"80", 80}, Case{"100", 100}, Case{"", 80}}) {
+  for (const Case& c : {Case{"150", 100}, Case{"101", 100}, Case{"999", 100}, Case{"123456789012", 100}, Case{"5", 80},
+                        Case{"79", 80}, Case{"95", 95}, Case{"80", 80}, Case{"100", 100}, Case{"", 80}}) {
     QualityBox()->setValue(90);
     QualityBox()->findChild<QLineEdit*>()->selectAll();
     Press(QualityBox(), Qt::Key_Delete);
@@ -617,8 +616,8 @@ TEST(AddSecretDialogFitProbe, FitsTheScreenItOpensOn) {
   dialog->show();
   QCoreApplication::processEvents();
   std::printf("screen %dx%d, dialog %dx%d, smallest %dx%d, preview %d\n", available.width(), available.height(),
-              dialog->width(), dialog->height(), dialog->minimumSizeHint().width(),
-              dialog->minimumSizeHint().height(), dialog->findChild<QWidget*>("preview")->height());
+              dialog->width(), dialog->height(), dialog->minimumSizeHint().width(), dialog->minimumSizeHint().height(),
+              dialog->findChild<QWidget*>("preview")->height());
 
   // The dialog and a title bar above it fit the screen.
   EXPECT_LE(dialog->width(), available.width());

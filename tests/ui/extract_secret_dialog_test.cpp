@@ -57,8 +57,8 @@ class SecretPictures {
     noPassword.password = u"";
     uitest::HideInPhoto(noPassword, Path("nopass.jpg"));
 
-    for (auto [picture, name, size] : {std::tuple{"file.jpg", "данные.bin", size_t{57}},
-                                       std::tuple{"empty.jpg", "пусто.dat", size_t{0}}}) {
+    for (auto [picture, name, size] :
+         {std::tuple{"file.jpg", "данные.bin", size_t{57}}, std::tuple{"empty.jpg", "пусто.dat", size_t{0}}}) {
       const QString source = dir_.filePath(QString::fromUtf8(name));
       WriteBytes(source, Pattern(size));
       HideRequest file;
@@ -148,10 +148,9 @@ TEST_F(ExtractSecretDialogTest, LayoutCaptionsGlyphsAndStartingState) {
   EXPECT_EQ(ShowPasswordBox()->text(), "показать");
   EXPECT_FALSE(ShowPasswordBox()->isChecked());
 
-  for (auto [name, width, caption] : {std::tuple{"chooseSourceButton", 100, "Выбрать"},
-                                      std::tuple{"noPasswordButton", 100, "Без пароля"},
-                                      std::tuple{"extractButton", 230, "Извлечь секрет из изображения"},
-                                      std::tuple{"closeButton", 100, "Закрыть"}}) {
+  for (auto [name, width, caption] :
+       {std::tuple{"chooseSourceButton", 100, "Выбрать"}, std::tuple{"noPasswordButton", 100, "Без пароля"},
+        std::tuple{"extractButton", 230, "Извлечь секрет из изображения"}, std::tuple{"closeButton", 100, "Закрыть"}}) {
     QPushButton* button = Button(name);
     EXPECT_EQ(button->size(), QSize(width, 35)) << caption;
     EXPECT_EQ(button->text(), QString::fromUtf8(caption));

@@ -11,7 +11,7 @@ namespace {
 TEST(StatusPanelsTest, PanelsKeepTheirWidthsAndGrowToHoldALongTextWithAMargin) {
   StatusPanels panels(nullptr, {150, 130, 50}, 2);
   panels.setFont(FormFont());  // as in the windows
-  panels.resize(200, 19);  // narrower than the panels together: the last ones are clipped, not squeezed
+  panels.resize(200, 19);      // narrower than the panels together: the last ones are clipped, not squeezed
   EXPECT_EQ(panels.minimumSizeHint().width(), 0);
   EXPECT_EQ(panels.Panel(0)->width(), 150);
   EXPECT_EQ(panels.Panel(1)->geometry().left(), 150);

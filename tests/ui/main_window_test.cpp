@@ -39,11 +39,11 @@ TEST_F(MainWindowTest, WindowsAreCreatedInOrderAndOnlyTheMainWindowIsVisible) {
   QStringList order;
   for (QObject* child : TheMainWindow->children())
     if (auto* window = qobject_cast<QDialog*>(child)) order << window->objectName();
-  EXPECT_EQ(order, (QStringList{"addSecretDialog", "extractSecretDialog", "progressDialog", "secretViewer", "aboutBox"}));
+  EXPECT_EQ(order,
+            (QStringList{"addSecretDialog", "extractSecretDialog", "progressDialog", "secretViewer", "aboutBox"}));
   EXPECT_TRUE(TheMainWindow->isVisible());
-  for (QWidget* other :
-       std::initializer_list<QWidget*>{TheAddSecretDialog, TheExtractSecretDialog, TheProgressDialog,
-                                       TheSecretViewer, TheAboutBox})
+  for (QWidget* other : std::initializer_list<QWidget*>{TheAddSecretDialog, TheExtractSecretDialog, TheProgressDialog,
+                                                        TheSecretViewer, TheAboutBox})
     EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
 
   EXPECT_EQ(TheMainWindow->windowTitle(), "Quarnel");
@@ -100,25 +100,35 @@ TEST_F(MainWindowTest, MenuHasTheCaptionsSeparatorsAndNamesInOrder) {
       items << (item->isSeparator() ? QStringLiteral("-") : item->text() + QStringLiteral("|") + item->objectName());
   }
   EXPECT_EQ(menus, (QStringList{"Файл", "Операции", "Помощь"}));
-  EXPECT_EQ(items, (QStringList{
-                       "Выход|exitAction",
-                       "Добавить секрет|addSecretAction", "-", "Извлечь секрет|extractSecretAction",
-                       "Справка|helpAction", "-", "Сетевая справка (обновляется)|onlineHelpAction", "-",
-                       "О программе|aboutAction", "-", "Сообщить об ошибке в программе|errorReportAction",
-                       "Добавить отзыв о программе|reviewAction", "-",
-                       "Написать разработчикам программы|supportMailAction",
-                       "Отправить сообщение через сайт|contactFormAction", "-",
-                       "Заказать разработку ПО через Skype|messengerChatAction",
-                   }));
+  EXPECT_EQ(items,
+            (QStringList{
+                "Выход|exitAction",
+                "Добавить секрет|addSecretAction",
+                "-",
+                "Извлечь секрет|extractSecretAction",
+                "Справка|helpAction",
+                "-",
+                "Сетевая справка (обновляется)|onlineHelpAction",
+                "-",
+                "О программе|aboutAction",
+                "-",
+                "Сообщить об ошибке в программе|errorReportAction",
+                "Добавить отзыв о программе|reviewAction",
+                "-",
+                "Написать разработчикам программы|supportMailAction",
+                "Отправить сообщение через сайт|contactFormAction",
+                "-",
+                "Заказать разработку ПО через Skype|messengerChatAction",
+            }));
   for (QAction* item : TheMainWindow->findChildren<QAction*>())
     if (!item->isSeparator() && !item->menu()) EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, LinkCommandsOpenTheirFixedAddresses) {
   const std::pair<QAction*, const char*> commands[] = {
-      {Action("onlineHelpAction"), Links.onlineHelp},    {Action("errorReportAction"), Links.errorReport},
-      {Action("reviewAction"), Links.review},            {Action("supportMailAction"), Links.supportMail},
-      {Action("contactFormAction"), Links.contactForm},  {Action("messengerChatAction"), Links.messengerChat},
+      {Action("onlineHelpAction"), Links.onlineHelp},   {Action("errorReportAction"), Links.errorReport},
+      {Action("reviewAction"), Links.review},           {Action("supportMailAction"), Links.supportMail},
+      {Action("contactFormAction"), Links.contactForm}, {Action("messengerChatAction"), Links.messengerChat},
   };
   for (const auto& [action, address] : commands) {
     opened.clear();
@@ -155,12 +165,14 @@ TEST_F(MainWindowTest, HelpAndLinksSayWhenNothingCanOpenThem) {
   Action("supportMailAction")->trigger();
   TheAboutBox->OpenProductPage();
   const QString help = QCoreApplication::applicationDirPath() + "/Quarnel.html";
-  EXPECT_EQ(asked, (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(QString::fromUtf8(Links.supportMail)),
-                                QUrl(QString::fromUtf8(Links.productPage))}));
+  EXPECT_EQ(asked,
+            (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(QString::fromUtf8(Links.supportMail)),
+                         QUrl(QString::fromUtf8(Links.productPage))}));
   const QString tail = QStringLiteral("»: в системе не найдена программа, которая его открывает.");
-  EXPECT_EQ(messages, (QStringList{"Не удалось открыть «" + help + tail,
-                                   "Не удалось открыть «" + QString::fromUtf8(Links.supportMail) + tail,
-                                   "Не удалось открыть «" + QString::fromUtf8(Links.productPage) + tail}));
+  EXPECT_EQ(messages,
+            (QStringList{"Не удалось открыть «" + help + tail,
+                         "Не удалось открыть «" + QString::fromUtf8(Links.supportMail) + tail,
+                         "Не удалось открыть «" + QString::fromUtf8(Links.productPage) + tail}));
 
   messages.clear();
   handlerPresent = true;

@@ -254,8 +254,7 @@ TEST_F(PlatformTest, MessageBoxIsCentredOnTheWindowThatRaisedIt) {
     box.button(QMessageBox::Ok)->click();
   });
   ShowMessage("Файл сохранён", &raiser);
-  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
-      << centre.x() << "," << centre.y();
+  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4) << centre.x() << "," << centre.y();
 
   // Without a parent (the application's last net for errors): on the window the user is working in.
   raiser.activateWindow();
@@ -266,8 +265,7 @@ TEST_F(PlatformTest, MessageBoxIsCentredOnTheWindowThatRaisedIt) {
     box.button(QMessageBox::Ok)->click();
   });
   ShowMessage("Не удалось прочитать файл");
-  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4)
-      << centre.x() << "," << centre.y();
+  EXPECT_LE((centre - raiser.frameGeometry().center()).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }
 
 // Qt's own guess of a file's type opens the file; /proc/kmsg then blocks the program for good. The list
@@ -410,7 +408,8 @@ TEST_F(PlatformTest, FileDialogStartsInPicturesThenWhereTheLastFileWasChosen) {
   EXPECT_EQ(run({}), home.filePath("other"));
   EXPECT_EQ(run({}), home.filePath("other")) << "a cancelled dialog changes nothing";
   qputenv("HOME", savedHome);
-  if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", savedConfig);
+  if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(PlatformTest, CancellingARealDialogKeepsTheFields) {

@@ -23,12 +23,12 @@ TEST_F(ScreenFitInProcess, EveryWindowFitsWithItsTitleBarAndShowsEveryButton) {
   if (!qEnvironmentVariableIsSet("QUARNEL_FIT_CHILD")) GTEST_SKIP() << "started by ScreenFit with a screen and scale";
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-  for (QWidget* window : std::initializer_list<QWidget*>{TheMainWindow, TheExtractSecretDialog, TheSecretViewer,
-                                                         TheAboutBox}) {
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{TheMainWindow, TheExtractSecretDialog, TheSecretViewer, TheAboutBox}) {
     window->show();
     QCoreApplication::processEvents();
     const std::string where = window->objectName().toStdString() + " at scale " + scale.toStdString() + " on " +
-                              std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        std::to_string(screen.width()) + "x" + std::to_string(screen.height());
     EXPECT_LE(window->height() + TitleBarHeight, screen.height()) << where;
     EXPECT_LE(window->width(), screen.width()) << where;
     EXPECT_GE(window->height(), window->minimumSizeHint().height()) << where << ": squeezed below its least size";

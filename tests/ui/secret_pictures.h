@@ -32,9 +32,7 @@ inline QString PhotoPath(const char* name) {
 }
 
 // The key file the build places beside the test executable.
-inline Text ShippedKeyFile() {
-  return ToText(QCoreApplication::applicationDirPath()) + u"/" + KeyFileName;
-}
+inline Text ShippedKeyFile() { return ToText(QCoreApplication::applicationDirPath()) + u"/" + KeyFileName; }
 
 inline std::vector<uint8_t> ReadBytes(const QString& path) {
   QFile file(path);

@@ -33,7 +33,8 @@ void InstallSynchronize() {
   SetMainThread();
   SetSynchronizeWakeup([] {
     if (auto* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
   });
 }
 

@@ -81,9 +81,7 @@ class NameOnlyIconProvider : public QFileIconProvider {
   }
 
  private:
-  QMimeType MimeOf(const QFileInfo& info) const {
-    return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-  }
+  QMimeType MimeOf(const QFileInfo& info) const { return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
   QMimeDatabase mimes_;
 };
 
@@ -190,7 +188,8 @@ void SaveTextFileDialog::Customize(QFileDialog& dialog) {
 }
 
 void SaveTextFileDialog::Collect(QFileDialog& dialog) {
-  if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("EncodingCombo"))) EncodingIndex = combo->currentIndex();
+  if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("EncodingCombo")))
+    EncodingIndex = combo->currentIndex();
 }
 
 }  // namespace quarnel
