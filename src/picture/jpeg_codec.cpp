@@ -119,6 +119,19 @@ std::string ReadFailure(const char* libraryText) { return "Не удалось �
 
 std::string WriteFailure(const char* libraryText) { return "Не удалось записать JPEG: " + JpegErrorText(libraryText); }
 
+// The program's decoder settings, shared by the picture decode and the carrier's YCbCr decode so that
+// the two cannot drift apart: full size, floating-point inverse DCT, fancy upsampling, block smoothing.
+void ApplyDecoderSettings(jpeg_decompress_struct& cinfo) {
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 1;
+  cinfo.dct_method = JDCT_FLOAT;
+  cinfo.do_fancy_upsampling = TRUE;
+  cinfo.do_block_smoothing = TRUE;
+  cinfo.quantize_colors = FALSE;
+  cinfo.buffered_image = FALSE;
+  cinfo.raw_data_out = FALSE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -269,14 +282,7 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
         cinfo.out_color_space = JCS_EXT_BGR;
         break;
     }
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 1;
-    cinfo.dct_method = JDCT_FLOAT;
-    cinfo.do_fancy_upsampling = TRUE;
-    cinfo.do_block_smoothing = TRUE;
-    cinfo.quantize_colors = FALSE;
-    cinfo.buffered_image = FALSE;
-    cinfo.raw_data_out = FALSE;
+    ApplyDecoderSettings(cinfo);
 
     jpeg_start_decompress(&cinfo);
     const int32_t width = static_cast<int32_t>(cinfo.output_width);
@@ -327,14 +333,7 @@ void JpegDecoder::DecodeYcc(const uint8_t* data, size_t size, int32_t width, int
     FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "not the expected colour picture");
   // The settings of Decode, with the colour conversion left out.
   cinfo.out_color_space = JCS_YCbCr;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 1;
-  cinfo.dct_method = JDCT_FLOAT;
-  cinfo.do_fancy_upsampling = TRUE;
-  cinfo.do_block_smoothing = TRUE;
-  cinfo.quantize_colors = FALSE;
-  cinfo.buffered_image = FALSE;
-  cinfo.raw_data_out = FALSE;
+  ApplyDecoderSettings(cinfo);
   jpeg_start_decompress(&cinfo);
   const size_t rowBytes = static_cast<size_t>(width) * 3;
   while (cinfo.output_scanline < cinfo.output_height) {
