@@ -7,6 +7,7 @@ namespace quarnel::msg {
 
 inline const Text NoSourcePicture = u"Сперва откройте изображение!";
 inline const Text PictureMissing = u"Файл изображения не найден!";
+inline const Text PictureIncomplete = u"Изображение неполное: файл обрезан, недостающая часть картинки будет серой.";
 inline const Text PictureFormatUnknown =
     u"Формат файла не поддерживается: выберите изображение JPEG, PNG, GIF или BMP.";
 inline const Text NoDataFile = u"Выберите файл с данными!";

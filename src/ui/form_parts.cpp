@@ -192,8 +192,9 @@ void ShowCapacity(StatusPanels& panels, int32_t width, int32_t height, int32_t c
 
 bool LoadChosenPicture(QWidget* parent, const QString& path, Bitmap& picture) {
   Bitmap loaded;
+  PictureLoadNotes notes;
   try {
-    if (!LoadPictureFile(loaded, ToText(path))) {
+    if (!LoadPictureFile(loaded, ToText(path), &notes)) {
       ShowMessage(ToQString(FileExists(ToText(path)) ? msg::PictureFormatUnknown : msg::PictureMissing), parent);
       return false;
     }
@@ -202,6 +203,8 @@ bool LoadChosenPicture(QWidget* parent, const QString& path, Bitmap& picture) {
     ShowMessage(QString::fromUtf8(e.what()), parent);
     return false;
   }
+  // Still usable, but the user should know before hiding in it or reading from it.
+  if (notes.incomplete) ShowMessage(ToQString(msg::PictureIncomplete), parent);
   picture = std::move(loaded);
   return true;
 }

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -301,6 +302,25 @@ TEST_F(AddSecretDialogTest, LoadingAPictureFillsThePanelsAndTheCarrier) {
   EXPECT_EQ(HideCarrier->Width, 15);
   Button("saveButton")->click();
   EXPECT_EQ(messages, QStringList{ToQString(msg::TooLarge)});
+}
+
+TEST_F(AddSecretDialogTest, ASourceCutShortLoadsWithAWarning) {
+  QFile full(Ladybird);
+  ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+  const QByteArray bytes = full.readAll();
+  const QString cut = TempPath("cut.jpg");
+  QFile out(cut);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes.left(bytes.size() / 2));
+  out.close();
+  LoadPicture(cut);
+  EXPECT_EQ(messages, QStringList{ToQString(msg::PictureIncomplete)});
+  EXPECT_TRUE(Dialog()->SourceLoaded());
+  EXPECT_EQ(Panel(0), "Изображение: 960x600");
+
+  messages.clear();
+  LoadPicture(Ladybird);
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(AddSecretDialogTest, ASourceThatDoesNotLoadIsReportedOverTheDialogAndThePreviousPictureStays) {
