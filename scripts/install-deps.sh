@@ -12,7 +12,7 @@ packages=(
 )
 # Only for checking the Debian package (scripts/check-package.sh); building it needs none of them.
 if [ "${QUARNEL_WITH_PACKAGING:-0}" = 1 ]; then
-  packages+=(lintian desktop-file-utils appstream)
+  packages+=(lintian desktop-file-utils appstream dpkg-dev file)
 fi
 if [ "${QUARNEL_WITH_FORMAT:-0}" = 1 ]; then
   packages+=(clang-format)

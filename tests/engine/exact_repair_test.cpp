@@ -17,12 +17,7 @@ namespace {
 
 using testing::PhotoLike;
 using testing::TempDir;
-
-int WrongBits(const Carrier& s) {
-  int n = 0;
-  for (int32_t i = 0; i < s.PayloadBits; ++i) n += s.ReadBits[i] != s.WantedBits[i];
-  return n;
-}
+using testing::WrongBits;
 
 Bitmap Ladybird() {
   Bitmap photo;

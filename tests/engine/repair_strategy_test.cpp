@@ -14,12 +14,7 @@ namespace {
 
 using testing::PhotoLike;
 using testing::TempDir;
-
-int WrongBits(const Carrier& s) {
-  int n = 0;
-  for (int32_t i = 0; i < s.PayloadBits; ++i) n += s.ReadBits[i] != s.WantedBits[i];
-  return n;
-}
+using testing::WrongBits;
 
 // A carrier at quality on picture, with every block in use and the first round trip done.
 void Charge(Carrier& s, const Bitmap& picture, int quality) {

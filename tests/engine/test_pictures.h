@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "carrier/carrier.h"
 #include "platform/bitmap.h"
 #include "platform/text.h"
 
@@ -47,5 +48,12 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Payload bits that the carrier's last decode read back wrong.
+inline int WrongBits(const Carrier& s) {
+  int n = 0;
+  for (int32_t i = 0; i < s.PayloadBits; ++i) n += s.ReadBits[i] != s.WantedBits[i];
+  return n;
+}
 
 }  // namespace quarnel::testing
