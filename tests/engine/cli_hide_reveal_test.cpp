@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -109,6 +110,37 @@ int Wait(pid_t pid) {
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
+
+// A password handed over through a named pipe, which tells the test where hide has got to: it opens the
+// pipe only after its checks of the output, and once the line is drained the password has been read.
+class PasswordPipe {
+ public:
+  explicit PasswordPipe(std::string path) : path_(std::move(path)) { ::mkfifo(path_.c_str(), 0600); }
+  ~PasswordPipe() {
+    if (writer_ >= 0) ::close(writer_);
+  }
+  const std::string& Path() const { return path_; }
+  // Waits until the reader has opened the pipe; false if it never does.
+  bool WaitForReader() {
+    for (int i = 0; i < 2000 && writer_ < 0; ++i) {
+      writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO until the reader is there
+      if (writer_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return writer_ >= 0;
+  }
+  // Writes the line and waits until the reader has taken all of it.
+  bool Feed(const std::string& line) {
+    if (::write(writer_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+    int unread = 1;
+    for (int i = 0; i < 2000 && ::ioctl(writer_, FIONREAD, &unread) == 0 && unread > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return unread == 0;
+  }
+
+ private:
+  std::string path_;
+  int writer_ = -1;
+};
 
 class CliHideReveal : public ::testing::Test {
  protected:
@@ -443,25 +475,28 @@ TEST_F(CliHideReveal, KeyFileBesideTheExecutable) {
 }
 
 TEST_F(CliHideReveal, InterruptCancelsWithoutLeavingFiles) {
-  // Large enough, and with the slow single-pixel repair, that the embedding is still running when the
-  // signal comes (the default repair is done in two round trips).
+  // The signal comes as soon as the password has been read, so the embedding of this large picture with
+  // the slow single-pixel repair has at most begun.
   const Bitmap big = testing::PhotoLike(2400, 2400, 3);
   SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
   fs::create_directory(Dir("work"));
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
+    PasswordPipe password(File("io/password"));
     RunOptions o;
     o.cwd = Dir("work");
     const pid_t pid = Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "cancelled", "--key", key,
-                             "--no-password", "--json", "--repair", "nudge"},
+                             "--password-file", password.Path(), "--json", "--repair", "nudge"},
                             o, File("io/out"), File("io/err"));
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(password.WaitForReader()) << SlurpText(File("io/err"));
+    ASSERT_TRUE(password.Feed("x\n"));
     kill(pid, signal);
     EXPECT_EQ(Wait(pid), signal == SIGTERM ? 143 : 130) << SlurpText(File("io/err"));
     EXPECT_NE(SlurpText(File("io/err")).find("Отменено."), std::string::npos);
     EXPECT_NE(SlurpText(File("io/out")).find("\"result\": \"cancelled\""), std::string::npos);
     EXPECT_TRUE(fs::is_empty(Dir("work"))) << "nothing written, no temporary file";
+    fs::remove(password.Path());
   }
 }
 
@@ -773,7 +808,7 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
   }
 
   // Every help names the same codes, SIGTERM's among them.
-  for (const std::vector<std::string> args : {std::vector<std::string>{"--help"},
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                               {"hide", "--help"},
                                               {"reveal", "--help"},
                                               {"keygen", "--help"},
@@ -787,20 +822,23 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
 }
 
 TEST_F(CliHideReveal, LosingTheRaceForTheOutputIsARefusal) {
-  // Large enough that the embedding is still running when the other file appears.
-  const Bitmap big = testing::PhotoLike(2400, 2400, 3);
-  SavePictureFile(big, FromUtf8(File("big.jpg")), 95);
+  // The other file appears after hide has checked that the output is free, before the embedding ends.
+  PasswordPipe password(File("io/password"));
   RunOptions o;
   o.cwd = dir.Path();
-  const pid_t pid =
-      Spawn({"hide", File("big.jpg"), "--text", std::string(1300, 'z'), "-o", "race", "--key", key, "--no-password"}, o,
-            File("io/out"), File("io/err"));
+  const pid_t pid = Spawn(
+      {"hide", Photo("dune.jpg"), "--text", "z", "-o", "race", "--key", key, "--password-file", password.Path()}, o,
+      File("io/out"), File("io/err"));
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(password.WaitForReader()) << SlurpText(File("io/err"));
   Spit(File("race.jpg"), "чужой");
+  ASSERT_TRUE(password.Feed("x\n"));
   EXPECT_EQ(Wait(pid), 1) << SlurpText(File("io/err"));
   EXPECT_NE(SlurpText(File("io/err")).find("Файл уже существует"), std::string::npos);
   EXPECT_EQ(SlurpText(File("race.jpg")), "чужой");
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"io", "other.txt", "pw.txt", "race.jpg"})) << "no temporary left";
 }
 
 TEST_F(CliHideReveal, FileSizeLimitFailsTheWriteAndLeavesNoTemporary) {

@@ -57,6 +57,12 @@ void WhenShown(std::function<void(T&)> check) {
   poll->start(10);
 }
 
+// Chooses path in an open file dialog as a user typing it would. selectFile alone leaves the name box
+// alone once it has the focus, which comes at a moment of the window system's choosing.
+void TypeFileName(QFileDialog& dialog, const QString& path) {
+  if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+}
+
 // Processes events until done() or the time is up.
 bool SpinUntil(const std::function<bool()>& done, int milliseconds = 10000) {
   QElapsedTimer clock;
@@ -231,7 +237,7 @@ TEST_F(PlatformTest, SaveTextDialogOffersTheEncodingsAndReturnsTheChoice) {
       selectedAtOpening = combo->currentIndex();
     }
     combo->setCurrentIndex(4);
-    dialog->selectFile(dir.filePath("secret.txt"));
+    TypeFileName(*dialog, dir.filePath("secret.txt"));
     static_cast<QDialog*>(dialog)->accept();
   });
   poll.start(10);
@@ -293,7 +299,9 @@ TEST_F(PlatformTest, FileDialogOnProcListsAndCloses) {
   returned = true;
   watchdog.join();
   EXPECT_TRUE(listed);
-  if (QFileInfo::exists("/proc/kmsg")) EXPECT_FALSE(kmsgType.isEmpty());
+  if (QFileInfo::exists("/proc/kmsg")) {
+    EXPECT_FALSE(kmsgType.isEmpty());
+  }
 }
 
 // Watched with inotify: listing a folder, with types and icons, opens none of the files in it.
@@ -389,15 +397,21 @@ TEST_F(PlatformTest, FileDialogStartsInPicturesThenWhereTheLastFileWasChosen) {
     QFile file(home.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  // Opens a dialog, notes the folder it starts in, and chooses choose (or cancels when empty).
+  // Opens a dialog, notes the folder it starts in, and chooses choose (or cancels when empty); tried on
+  // every tick until the dialog closes.
   auto run = [](const QString& choose) {
+    ModalGuard guard;
     QString startedIn;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-      startedIn = dialog.directory().absolutePath();
-      if (choose.isEmpty()) return static_cast<QDialog&>(dialog).reject();
-      dialog.selectFile(choose);
-      static_cast<QDialog&>(dialog).accept();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (startedIn.isEmpty()) startedIn = dialog->directory().absolutePath();
+      if (choose.isEmpty()) return static_cast<QDialog*>(dialog)->reject();
+      TypeFileName(*dialog, choose);
+      static_cast<QDialog*>(dialog)->accept();
     });
+    poll.start(10);
     OpenDialog open;
     open.Execute();
     return startedIn;
