@@ -809,10 +809,10 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
 
   // Every help names the same codes, SIGTERM's among them.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
-                                              {"hide", "--help"},
-                                              {"reveal", "--help"},
-                                              {"keygen", "--help"},
-                                              {"info", "--help"}}) {
+                                               {"hide", "--help"},
+                                               {"reveal", "--help"},
+                                               {"keygen", "--help"},
+                                               {"info", "--help"}}) {
     const RunResult help = Run(args);
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("143"), std::string::npos) << args[0];
@@ -826,9 +826,9 @@ TEST_F(CliHideReveal, LosingTheRaceForTheOutputIsARefusal) {
   PasswordPipe password(File("io/password"));
   RunOptions o;
   o.cwd = dir.Path();
-  const pid_t pid = Spawn(
-      {"hide", Photo("dune.jpg"), "--text", "z", "-o", "race", "--key", key, "--password-file", password.Path()}, o,
-      File("io/out"), File("io/err"));
+  const pid_t pid =
+      Spawn({"hide", Photo("dune.jpg"), "--text", "z", "-o", "race", "--key", key, "--password-file", password.Path()},
+            o, File("io/out"), File("io/err"));
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(password.WaitForReader()) << SlurpText(File("io/err"));
   Spit(File("race.jpg"), "чужой");
