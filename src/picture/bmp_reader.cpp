@@ -76,12 +76,20 @@ struct Channel {
 };
 
 struct Header {
+  uint32_t headerSize = 0;  // of the information header, which tells its kind
+  uint32_t pixelOffset = 0;
   int64_t width = 0;
   int64_t height = 0;  // positive; topDown tells the row order
   bool topDown = false;
+  bool os2 = false;
+  uint32_t planes = 1;
   uint32_t bitCount = 0;
   uint32_t compression = kRgb;
   uint32_t sizeImage = 0;
+  uint32_t coloursUsed = 0;
+  unsigned paletteEntryBytes = 4;
+  uint32_t masks[3] = {0, 0, 0};
+  bool haveMasks = false;
   std::vector<Colour> palette;
   Channel red, green, blue;
 };
@@ -176,66 +184,56 @@ void ReadRle(const Bytes& file, uint64_t offset, const Header& h, Bitmap& out) {
   }
 }
 
-}  // namespace
-
-void ReadBmpPicture(const uint8_t* data, size_t size, Bitmap& picture) {
-  const Bytes file(data, size);
-  if (size < 18 || data[0] != 'B' || data[1] != 'M') BmpFailure("файл не является изображением BMP");
-  const uint32_t pixelOffset = file.U32(10);
-  const uint32_t headerSize = file.U32(14);
-
+// The file header and the information header of any of the known lengths.
+Header ReadHeader(const Bytes& file) {
   Header h;
-  uint32_t planes = 1;
-  uint32_t coloursUsed = 0;
-  unsigned paletteEntryBytes = 4;
-  bool os2 = false;
-  uint32_t masks[3] = {0, 0, 0};
-  bool haveMasks = false;
-
+  h.pixelOffset = file.U32(10);
+  h.headerSize = file.U32(14);
+  const uint32_t headerSize = h.headerSize;
   if (headerSize == 12) {  // OS/2 1.x core header
     h.width = file.U16(18);
     h.height = file.U16(20);
-    planes = file.U16(22);
+    h.planes = file.U16(22);
     h.bitCount = file.U16(24);
-    paletteEntryBytes = 3;
-  } else if (headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
-             headerSize == 108 || headerSize == 124) {
-    if (!file.Has(14, headerSize)) BmpFailure("файл обрезан");
-    os2 = headerSize == 16 || headerSize == 64;
-    h.width = file.I32(18);
-    const int32_t height = file.I32(22);
-    planes = file.U16(26);
-    h.bitCount = file.U16(28);
-    if (headerSize > 16) {
-      h.compression = file.U32(30);
-      h.sizeImage = file.U32(34);
-      coloursUsed = file.U32(46);
-    }
-    if (height < 0) {
-      h.topDown = true;
-      h.height = -static_cast<int64_t>(height);
-    } else {
-      h.height = height;
-    }
-    if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) masks[i] = file.U32(54 + 4 * i);
-      haveMasks = true;
-    }
-  } else {
-    BmpFailure("неизвестный заголовок длиной " + std::to_string(headerSize) + " байт");
+    h.paletteEntryBytes = 3;
+    return h;
   }
+  if (headerSize != 16 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
+      headerSize != 108 && headerSize != 124)
+    BmpFailure("неизвестный заголовок длиной " + std::to_string(headerSize) + " байт");
+  if (!file.Has(14, headerSize)) BmpFailure("файл обрезан");
+  h.os2 = headerSize == 16 || headerSize == 64;
+  h.width = file.I32(18);
+  const int32_t height = file.I32(22);
+  h.planes = file.U16(26);
+  h.bitCount = file.U16(28);
+  if (headerSize > 16) {
+    h.compression = file.U32(30);
+    h.sizeImage = file.U32(34);
+    h.coloursUsed = file.U32(46);
+  }
+  h.topDown = height < 0;
+  h.height = h.topDown ? -static_cast<int64_t>(height) : height;
+  if (headerSize >= 52) {
+    for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(54 + 4 * i);
+    h.haveMasks = true;
+  }
+  return h;
+}
 
-  if (planes != 1) BmpFailure("число плоскостей не равно 1");
+// Refuses what this reader does not draw; takes the masks that follow a 40-byte header.
+void CheckFormat(const Bytes& file, Header& h) {
+  if (h.planes != 1) BmpFailure("число плоскостей не равно 1");
   if (h.width <= 0 || h.height <= 0)
     BmpFailure("недопустимый размер " + std::to_string(h.width) + "x" + std::to_string(h.height));
-  if (!os2 && (h.compression == kJpeg || h.compression == kPng))
+  if (!h.os2 && (h.compression == kJpeg || h.compression == kPng))
     BmpFailure("BMP со встроенным JPEG или PNG не поддерживается");
   const uint32_t bits = h.bitCount;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
     BmpFailure("неподдерживаемая глубина цвета " + std::to_string(bits) + " бит");
 
   // OS/2 2.x uses 3 and 4 for Huffman and 24-bit RLE, neither of which is read here.
-  if (os2 && (h.compression == 3 || h.compression == 4)) BmpFailure("неподдерживаемое сжатие OS/2");
+  if (h.os2 && (h.compression == 3 || h.compression == 4)) BmpFailure("неподдерживаемое сжатие OS/2");
   switch (h.compression) {
     case kRgb:
       break;
@@ -247,9 +245,9 @@ void ReadBmpPicture(const uint8_t* data, size_t size, Bitmap& picture) {
     case kBitFields:
     case kAlphaBitFields:
       if (bits != 16 && bits != 32) BmpFailure("битовые маски при глубине " + std::to_string(bits) + " бит");
-      if (!haveMasks) {
-        if (headerSize != 40) BmpFailure("нет битовых масок");
-        for (int i = 0; i < 3; ++i) masks[i] = file.U32(14 + 40 + 4 * i);
+      if (!h.haveMasks) {
+        if (h.headerSize != 40) BmpFailure("нет битовых масок");
+        for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(14 + 40 + 4 * i);
       }
       break;
     case kJpeg:
@@ -258,58 +256,76 @@ void ReadBmpPicture(const uint8_t* data, size_t size, Bitmap& picture) {
     default:
       BmpFailure("неизвестный способ сжатия " + std::to_string(h.compression));
   }
+}
 
+// The channels of 16- and 32-bit pixels: the file's masks, or the fixed layouts.
+void SetChannels(Header& h) {
   if (h.compression == kBitFields || h.compression == kAlphaBitFields) {
-    h.red = Channel(masks[0]);
-    h.green = Channel(masks[1]);
-    h.blue = Channel(masks[2]);
-  } else if (bits == 16) {
+    h.red = Channel(h.masks[0]);
+    h.green = Channel(h.masks[1]);
+    h.blue = Channel(h.masks[2]);
+  } else if (h.bitCount == 16) {
     h.red = Channel(0x7C00);
     h.green = Channel(0x03E0);
     h.blue = Channel(0x001F);
-  } else if (bits == 32) {
+  } else if (h.bitCount == 32) {
     h.red = Channel(0x00FF0000);
     h.green = Channel(0x0000FF00);
     h.blue = Channel(0x000000FF);
   }
+}
 
-  if (bits <= 8) {
-    // The palette follows the header (and, for a 40-byte header with bit fields, the masks).
-    uint64_t paletteOffset = 14 + static_cast<uint64_t>(headerSize);
-    if (headerSize == 40 && h.compression == kBitFields) paletteOffset += 12;
-    if (headerSize == 40 && h.compression == kAlphaBitFields) paletteOffset += 16;
-    const uint64_t maxEntries = uint64_t{1} << bits;
-    uint64_t entries = coloursUsed == 0 ? maxEntries : coloursUsed;
-    // A palette that claims more than the file holds is a broken file, not a long palette.
-    if (!file.Has(paletteOffset, entries * paletteEntryBytes)) {
-      if (headerSize != 12 || coloursUsed != 0) BmpFailure("палитра не помещается в файле");
-      entries = std::min<uint64_t>(entries, (size - std::min<uint64_t>(size, paletteOffset)) / paletteEntryBytes);
-    }
-    entries = std::min(entries, maxEntries);
-    h.palette.resize(entries);
-    for (uint64_t i = 0; i < entries; ++i) {
-      const uint8_t* p = file.At(paletteOffset + i * paletteEntryBytes);
-      h.palette[i] = {p[0], p[1], p[2]};
-    }
+// The palette follows the header (and, for a 40-byte header with bit fields, the masks).
+void ReadPalette(const Bytes& file, Header& h) {
+  uint64_t paletteOffset = 14 + static_cast<uint64_t>(h.headerSize);
+  if (h.headerSize == 40 && h.compression == kBitFields) paletteOffset += 12;
+  if (h.headerSize == 40 && h.compression == kAlphaBitFields) paletteOffset += 16;
+  const uint64_t maxEntries = uint64_t{1} << h.bitCount;
+  uint64_t entries = h.coloursUsed == 0 ? maxEntries : h.coloursUsed;
+  // A palette that claims more than the file holds is a broken file, not a long palette.
+  if (!file.Has(paletteOffset, entries * h.paletteEntryBytes)) {
+    if (h.headerSize != 12 || h.coloursUsed != 0) BmpFailure("палитра не помещается в файле");
+    const uint64_t left = file.Size() - std::min<uint64_t>(file.Size(), paletteOffset);
+    entries = std::min<uint64_t>(entries, left / h.paletteEntryBytes);
   }
+  entries = std::min(entries, maxEntries);
+  h.palette.resize(entries);
+  for (uint64_t i = 0; i < entries; ++i) {
+    const uint8_t* p = file.At(paletteOffset + i * h.paletteEntryBytes);
+    h.palette[i] = {p[0], p[1], p[2]};
+  }
+}
 
+// The pixels, once the size is known to be allowed and uncompressed rows are known to be all there.
+void ReadPixels(const Bytes& file, const Header& h, Bitmap& picture) {
   CheckPictureSize(h.width, h.height);
-  if (pixelOffset >= size) BmpFailure("нет данных изображения");
-  // Uncompressed rows must all be present before the picture is allocated.
+  if (h.pixelOffset >= file.Size()) BmpFailure("нет данных изображения");
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
-  const uint64_t stride = (static_cast<uint64_t>(h.width) * bits + 31) / 32 * 4;
-  if (!rle && !file.Has(pixelOffset, stride * static_cast<uint64_t>(h.height)))
+  const uint64_t stride = (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
+  if (!rle && !file.Has(h.pixelOffset, stride * static_cast<uint64_t>(h.height)))
     BmpFailure("данные изображения обрезаны");
 
   Bitmap decoded;
   decoded.SetSize(static_cast<int32_t>(h.width), static_cast<int32_t>(h.height));
   if (rle) {
     std::memset(decoded.Bits(), 0, decoded.SizeBytes());
-    ReadRle(file, pixelOffset, h, decoded);
+    ReadRle(file, h.pixelOffset, h, decoded);
   } else {
-    ReadUncompressed(file, pixelOffset, h, decoded);
+    ReadUncompressed(file, h.pixelOffset, h, decoded);
   }
   picture = std::move(decoded);
+}
+
+}  // namespace
+
+void ReadBmpPicture(const uint8_t* data, size_t size, Bitmap& picture) {
+  const Bytes file(data, size);
+  if (size < 18 || data[0] != 'B' || data[1] != 'M') BmpFailure("файл не является изображением BMP");
+  Header h = ReadHeader(file);
+  CheckFormat(file, h);
+  SetChannels(h);
+  if (h.bitCount <= 8) ReadPalette(file, h);
+  ReadPixels(file, h, picture);
 }
 
 }  // namespace quarnel
