@@ -271,8 +271,8 @@ TEST(PathBytes, EveryByteSurvivesTheRoundTrip) {
     const std::string one(1, static_cast<char>(b));
     EXPECT_EQ(PathBytes(PathFromBytes(one)), one) << b;
   }
-  for (const std::string name : {std::string("caf\xE9"), std::string("caf\xE8"), std::string("жук"),
-                                 std::string("\xF0\x9F\x98\x80\xFF"), std::string("\xED\xA0\x80")}) {
+  for (const std::string& name : {std::string("caf\xE9"), std::string("caf\xE8"), std::string("жук"),
+                                  std::string("\xF0\x9F\x98\x80\xFF"), std::string("\xED\xA0\x80")}) {
     EXPECT_EQ(PathBytes(PathFromBytes(name)), name);
   }
   EXPECT_NE(PathFromBytes("caf\xE9"), PathFromBytes("caf\xE8"));

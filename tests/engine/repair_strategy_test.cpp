@@ -54,7 +54,9 @@ void ExpectShiftLayout(const Carrier& s, const PixelBuffer& before, const BitArr
     }
   }
   for (size_t b = 0; b < changed.size(); ++b) {
-    if (uneven[b]) EXPECT_LE(changed[b], 3) << "block " << b << " mixes a shift with single pixels";
+    if (uneven[b]) {
+      EXPECT_LE(changed[b], 3) << "block " << b << " mixes a shift with single pixels";
+    }
   }
 }
 
