@@ -254,6 +254,90 @@ std::string JsonSeconds(int64_t ms) {
   return buf;
 }
 
+// Puts the secret the options name into request: the data file's bytes where its size cannot be
+// known beforehand, or the text. Returns the exit code on failure.
+int ReadSecret(const HideOptions& o, const Carrier& carrier, HideRequest& request) {
+  if (o.page == SecretPage::File) {
+    const uint32_t capacity = static_cast<uint32_t>(std::max<int32_t>(carrier.Capacity, 0));
+    return PreloadDataFile(o.dataFile, capacity, request);
+  }
+  if (!o.textFile.empty()) {
+    Text text;
+    if (const int code = ReadTextFile(o.textFile, text); code != ExitOk) return code;
+    request.text = WithCrLf(text);
+    return ExitOk;
+  }
+  const std::optional<Text> text = DecodeInput(o.text, "Текст");
+  if (!text) return ExitRefused;
+  request.text = WithCrLf(*text);
+  return ExitOk;
+}
+
+// The output's name, refused when it exists (without --force) or cannot be written.
+int ResolveOutput(const HideOptions& o, Text& outputName, bool& toStdout) {
+  outputName = OutputPath(o.output, PictureStem(o.picture) + u".jpg", toStdout);
+  if (toStdout) return ExitOk;
+  // A device or pipe named as it is keeps its name, so the refusal below names it.
+  struct stat st {};
+  if (::stat(o.output.c_str(), &st) != 0 || S_ISREG(st.st_mode)) outputName = WithExtension(outputName, u".jpg");
+  if (const int code = CheckOutputPath(outputName); code != ExitOk) return code;
+  if (!o.force && ::lstat(PathBytes(outputName).c_str(), &st) == 0) {
+    PrintOutputExists(outputName);
+    return ExitRefused;
+  }
+  return ExitOk;
+}
+
+// Runs the embed-and-verify loop, with the progress line on a terminal. Returns the exit code when the
+// loop failed with an error.
+int Embed(const HideOptions& o, bool toStdout, Carrier& carrier, Progress& progress, EmbedResult& run) {
+  EmbedHooks hooks;
+  hooks.terminated = [] { return Interrupted(); };
+  hooks.onIteration = [&progress](int32_t failed) { progress.Update(failed); };
+  try {
+    WriteOptions write;
+    write.replaceExisting = o.force;  // a file that appeared during the run is not replaced either
+    if (toStdout) write.stream = STDOUT_FILENO;
+    run = RunEmbedLoop(carrier, hooks, write);
+  } catch (const FileError& e) {
+    progress.Clear();
+    return FileErrorExit(e);
+  } catch (const PictureError& e) {
+    progress.Clear();
+    PrintError(e.what());
+    return ExitRefused;
+  }
+  progress.Clear();
+  return ExitOk;
+}
+
+// Says how the run ended, in words or as JSON; returns the exit code that goes with it.
+int ReportHide(const HideOptions& o, const Carrier& carrier, const EmbedResult& run, const Text& outputName,
+               bool toStdout, uint32_t dataSize, int64_t ms) {
+  const char* result = "saved";
+  int code = ExitOk;
+  if (run.outcome == EmbedOutcome::LimitReached) {
+    result = "limit";
+    code = ExitLimit;
+    PrintError(msg::LimitReached);
+  } else if (run.outcome == EmbedOutcome::Cancelled) {
+    result = "cancelled";
+    code = InterruptExitCode();
+    PrintError(msg::Cancelled);
+  } else if (!o.quiet && !o.json) {
+    // Standard output may be carrying the picture itself.
+    std::fprintf(toStdout ? stderr : stdout, "%s\n", ToUtf8(msg::Saved).c_str());
+  }
+  if (o.json) {
+    std::fprintf(toStdout ? stderr : stdout,
+                 "{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
+                 "\"seconds\": %s, \"result\": \"%s\"}\n",
+                 toStdout ? "\"-\"" : JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize,
+                 carrier.Capacity, run.RoundTrips(), JsonSeconds(ms).c_str(), result);
+  }
+  return code;
+}
+
 }  // namespace
 
 int RunHide(const Args& args) {
@@ -279,36 +363,15 @@ int RunHide(const Args& args) {
   request.quality = static_cast<int32_t>(o.quality);
   request.carrierCapacity = carrier.Capacity;
   request.keyFilePath = o.keyFile.empty() ? DefaultKeyFilePath() : ArgPath(o.keyFile);
-  if (o.page == SecretPage::File) {
-    const uint32_t capacity = static_cast<uint32_t>(std::max<int32_t>(carrier.Capacity, 0));
-    if (const int code = PreloadDataFile(o.dataFile, capacity, request); code != ExitOk) return code;
-  } else if (!o.textFile.empty()) {
-    Text text;
-    if (const int code = ReadTextFile(o.textFile, text); code != ExitOk) return code;
-    request.text = WithCrLf(text);
-  } else {
-    const std::optional<Text> text = DecodeInput(o.text, "Текст");
-    if (!text) return ExitRefused;
-    request.text = WithCrLf(*text);
-  }
-
+  if (const int code = ReadSecret(o, carrier, request); code != ExitOk) return code;
   uint32_t dataSize = 0;
   if (const Text message = CheckHideRequest(request, dataSize); !message.empty()) {
     PrintError(message);
     return ExitRefused;
   }
   bool toStdout = false;
-  Text outputName = OutputPath(o.output, PictureStem(o.picture) + u".jpg", toStdout);
-  if (!toStdout) {
-    // A device or pipe named as it is keeps its name, so the refusal below names it.
-    struct stat st {};
-    if (::stat(o.output.c_str(), &st) != 0 || S_ISREG(st.st_mode)) outputName = WithExtension(outputName, u".jpg");
-    if (const int code = CheckOutputPath(outputName); code != ExitOk) return code;
-    if (!o.force && ::lstat(PathBytes(outputName).c_str(), &st) == 0) {
-      PrintOutputExists(outputName);
-      return ExitRefused;
-    }
-  }
+  Text outputName;
+  if (const int code = ResolveOutput(o, outputName, toStdout); code != ExitOk) return code;
 
   int code = ExitOk;
   const std::optional<Text> password = ReadPassword(o.password, code);
@@ -323,50 +386,9 @@ int RunHide(const Args& args) {
   }
 
   Progress progress(!o.quiet && !o.json && ::isatty(STDERR_FILENO));
-  EmbedHooks hooks;
-  hooks.terminated = [] { return Interrupted(); };
-  hooks.onIteration = [&progress](int32_t failed) { progress.Update(failed); };
   EmbedResult run;
-  try {
-    WriteOptions write;
-    write.replaceExisting = o.force;  // a file that appeared during the run is not replaced either
-    if (toStdout) write.stream = STDOUT_FILENO;
-    run = RunEmbedLoop(carrier, hooks, write);
-  } catch (const FileError& e) {
-    progress.Clear();
-    return FileErrorExit(e);
-  } catch (const PictureError& e) {
-    progress.Clear();
-    PrintError(e.what());
-    return ExitRefused;
-  }
-  progress.Clear();
-  const int64_t ms = progress.ElapsedMs();
-
-  const EmbedOutcome outcome = run.outcome;
-  const int32_t iterations = run.RoundTrips();
-  const char* result = "saved";
-  code = ExitOk;
-  if (outcome == EmbedOutcome::LimitReached) {
-    result = "limit";
-    code = ExitLimit;
-    PrintError(msg::LimitReached);
-  } else if (outcome == EmbedOutcome::Cancelled) {
-    result = "cancelled";
-    code = InterruptExitCode();
-    PrintError(msg::Cancelled);
-  } else if (!o.quiet && !o.json) {
-    // Standard output may be carrying the picture itself.
-    std::fprintf(toStdout ? stderr : stdout, "%s\n", ToUtf8(msg::Saved).c_str());
-  }
-  if (o.json) {
-    std::fprintf(toStdout ? stderr : stdout,
-                 "{\"output\": %s, \"quality\": %d, \"bytes\": %u, \"capacity\": %d, \"iterations\": %d, "
-                 "\"seconds\": %s, \"result\": \"%s\"}\n",
-                 toStdout ? "\"-\"" : JsonString(ToUtf8(outputName)).c_str(), carrier.Quality, dataSize,
-                 carrier.Capacity, iterations, JsonSeconds(ms).c_str(), result);
-  }
-  return code;
+  if (const int failed = Embed(o, toStdout, carrier, progress, run); failed != ExitOk) return failed;
+  return ReportHide(o, carrier, run, outputName, toStdout, dataSize, progress.ElapsedMs());
 }
 
 }  // namespace quarnel::cli

@@ -30,23 +30,26 @@ const char* const kKeygenHelp =
     "\n"
     "%s";
 
-}  // namespace
-
-int RunKeygen(const Args& args) {
+struct KeygenOptions {
   std::string output;
   bool force = false;
   bool install = false;
-  KeyGenOptions options;
+  bool help = false;
+  KeyGenOptions key;
+};
+
+// Reads the command's arguments; returns the exit code of a usage error.
+int ParseKeygen(const Args& args, KeygenOptions& o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::printf(kKeygenHelp, KeyGenRingLimit(KeyGenOptions{}), kExitCodeHelp);
+      o.help = true;
       return ExitOk;
     }
     if (a == "--force") {
-      force = true;
+      o.force = true;
     } else if (a == "--install") {
-      install = true;
+      o.install = true;
     } else if (a == "-o" || a == "--output" || a == "--rings") {
       if (i + 1 >= args.size()) {
         PrintError("Не указано значение параметра " + a);
@@ -55,35 +58,41 @@ int RunKeygen(const Args& args) {
       const std::string& value = args[++i];
       if (a == "--rings") {
         long rings = 0;
-        const uint32_t limit = KeyGenRingLimit(options);
+        const uint32_t limit = KeyGenRingLimit(o.key);
         if (!ParseInt(value, 1, limit, rings)) {
           PrintError("Число колец должно быть от 1 до " + std::to_string(limit) + ": " + value);
           return ExitUsage;
         }
-        options.rings = static_cast<uint32_t>(rings);
+        o.key.rings = static_cast<uint32_t>(rings);
       } else {
-        output = value;
+        o.output = value;
       }
     } else {
       PrintError("Неизвестный параметр: " + a);
       return ExitUsage;
     }
   }
-  if (install && !output.empty()) {
+  if (o.install && !o.output.empty()) {
     PrintError("Укажите либо -o, либо --install.");
     return ExitUsage;
   }
-  if (install) {
+  return ExitOk;
+}
+
+// Where the key goes: -o's file, or the personal key file with its private folder made. Refused when
+// it exists (without --force) or cannot be written.
+int ResolveKeyOutput(KeygenOptions& o, Text& path) {
+  if (o.install) {
     const Text personal = PersonalKeyFileForInstall();
     if (personal.empty()) return ExitUsage;
-    output = ToUtf8(personal);
+    o.output = ToUtf8(personal);
   }
-  if (output.empty()) {
-    std::fprintf(stderr, kKeygenHelp, KeyGenRingLimit(options), kExitCodeHelp);
+  if (o.output.empty()) {
+    std::fprintf(stderr, kKeygenHelp, KeyGenRingLimit(o.key), kExitCodeHelp);
     return ExitUsage;
   }
-  const Text path = ArgPath(output);
-  if (install) {
+  path = ArgPath(o.output);
+  if (o.install) {
     // The private folder is made first so that the checks below see where the key will go.
     const std::string failure = PreparePersonalKeyFolder(path);
     if (!failure.empty()) {
@@ -92,14 +101,28 @@ int RunKeygen(const Args& args) {
     }
   }
   if (const int code = CheckOutputPath(path); code != ExitOk) return code;
-  if (!force && FileExists(path)) {
+  if (!o.force && FileExists(path)) {
     PrintOutputExists(path);
     return ExitRefused;
   }
+  return ExitOk;
+}
+
+}  // namespace
+
+int RunKeygen(const Args& args) {
+  KeygenOptions o;
+  if (const int code = ParseKeygen(args, o); code != ExitOk) return code;
+  if (o.help) {
+    std::printf(kKeygenHelp, KeyGenRingLimit(KeyGenOptions{}), kExitCodeHelp);
+    return ExitOk;
+  }
+  Text path;
+  if (const int code = ResolveKeyOutput(o, path); code != ExitOk) return code;
 
   std::vector<uint8_t> bytes;
   try {
-    bytes = GenerateKeyFile(options);
+    bytes = GenerateKeyFile(o.key);
   } catch (const std::invalid_argument& e) {
     PrintError(e.what());
     return ExitUsage;
@@ -108,12 +131,12 @@ int RunKeygen(const Args& args) {
     return ExitIo;
   }
   try {
-    WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{force, 0600});
+    WriteFileAtomically(path, bytes.data(), bytes.size(), WriteOptions{o.force, 0600});
   } catch (const FileError& e) {
     return FileErrorExit(e);
   }
-  std::printf("Файл ключей создан: %s (колец: %u)\n", ToUtf8(path).c_str(), options.rings);
-  if (install)
+  std::printf("Файл ключей создан: %s (колец: %u)\n", ToUtf8(path).c_str(), o.key.rings);
+  if (o.install)
     std::puts(
         "Теперь программа и команды используют этот личный ключ вместо общего.\n"
         "Передайте его копию собеседнику лично; он кладёт её в ~/.config/quarnel/secret.key.");
