@@ -67,6 +67,66 @@ int InterlacedRow(int n, int height) {
   return -1;
 }
 
+// Reads the records before the first frame; returns the transparent colour its control block names.
+int SkipToFirstFrame(GifFileType* gif) {
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) GifFailure(gif->Error);
+    if (record == TERMINATE_RECORD_TYPE) GifFailure("в файле нет ни одного кадра");
+    if (record == IMAGE_DESC_RECORD_TYPE) return transparent;
+    if (record != EXTENSION_RECORD_TYPE) GifFailure("неизвестная запись");
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) GifFailure(gif->Error);
+    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
+      GraphicsControlBlock control{};
+      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+    }
+    while (block) {
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) GifFailure(gif->Error);
+    }
+  }
+}
+
+// Where the frame lies on the logical screen, and the screen's size.
+struct Placement {
+  int64_t screenWidth, screenHeight, left, top;
+};
+
+Placement PlaceFrame(const GifFileType* gif) {
+  const GifImageDesc& frame = gif->Image;
+  Placement at{gif->SWidth, gif->SHeight, frame.Left, frame.Top};
+  // A zero logical screen (seen in the wild) falls back to the frame's own extent.
+  if (at.screenWidth <= 0 || at.screenHeight <= 0) at = {frame.Width, frame.Height, 0, 0};
+  CheckPictureSize(at.screenWidth, at.screenHeight);
+  if (frame.Width <= 0 || frame.Height <= 0) GifFailure("пустой кадр");
+  // The frame is decoded in full even where it is clipped, so it is held to the same limits.
+  CheckPictureSize(frame.Width, frame.Height);
+  return at;
+}
+
+// Decodes the frame's rows onto picture, clipped to the screen; transparent pixels keep the background.
+void PaintFrame(GifFileType* gif, const Placement& at, const Rgb colours[256], Bitmap& picture) {
+  const GifImageDesc& frame = gif->Image;
+  std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+  const int64_t firstX = std::max<int64_t>(at.left, 0);
+  const int64_t endX = std::min<int64_t>(at.left + frame.Width, at.screenWidth);
+  for (int n = 0; n < frame.Height; ++n) {
+    if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) GifFailure(gif->Error);
+    const int64_t row = frame.Interlace ? InterlacedRow(n, frame.Height) : n;
+    const int64_t y = at.top + row;
+    if (row < 0 || y < 0 || y >= at.screenHeight || firstX >= endX) continue;
+    uint8_t* out = picture.ScanLine(static_cast<int32_t>(y)) + 3 * firstX;
+    for (int64_t x = firstX; x < endX; ++x, out += 3) {
+      const Rgb& c = colours[line[static_cast<size_t>(x - at.left)]];
+      out[0] = c.blue;
+      out[1] = c.green;
+      out[2] = c.red;
+    }
+  }
+}
+
 }  // namespace
 
 void ReadGifPicture(const uint8_t* data, size_t size, Bitmap& picture) {
@@ -74,52 +134,15 @@ void ReadGifPicture(const uint8_t* data, size_t size, Bitmap& picture) {
   int error = 0;
   GifPtr gif(DGifOpen(&source, GifRead, &error));
   if (!gif) GifFailure(error);
-
-  int transparent = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) GifFailure(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) GifFailure("в файле нет ни одного кадра");
-    if (record == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) GifFailure(gif->Error);
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
-        GraphicsControlBlock control{};
-        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
-      }
-      while (block) {
-        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) GifFailure(gif->Error);
-      }
-      continue;
-    }
-    if (record == IMAGE_DESC_RECORD_TYPE) break;
-    GifFailure("неизвестная запись");
-  }
-
+  const int transparent = SkipToFirstFrame(gif.get());
   if (DGifGetImageDesc(gif.get()) == GIF_ERROR) GifFailure(gif->Error);
-  const GifImageDesc& frame = gif->Image;
-  const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+  const ColorMapObject* palette = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
   if (!palette) GifFailure("нет палитры");
-
-  // A zero logical screen (seen in the wild) falls back to the frame's own extent.
-  int64_t screenWidth = gif->SWidth;
-  int64_t screenHeight = gif->SHeight;
-  int64_t left = frame.Left;
-  int64_t top = frame.Top;
-  if (screenWidth <= 0 || screenHeight <= 0) {
-    screenWidth = frame.Width;
-    screenHeight = frame.Height;
-    left = top = 0;
-  }
-  CheckPictureSize(screenWidth, screenHeight);
-  if (frame.Width <= 0 || frame.Height <= 0) GifFailure("пустой кадр");
-  // The frame is decoded in full even where it is clipped, so it is held to the same limits.
-  CheckPictureSize(frame.Width, frame.Height);
+  const Placement at = PlaceFrame(gif.get());
 
   const Rgb background = gif->SColorMap ? ColourAt(gif->SColorMap, gif->SBackGroundColor) : Rgb{};
   Bitmap decoded;
-  decoded.SetSize(static_cast<int32_t>(screenWidth), static_cast<int32_t>(screenHeight));
+  decoded.SetSize(static_cast<int32_t>(at.screenWidth), static_cast<int32_t>(at.screenHeight));
   for (int32_t y = 0; y < decoded.Height(); ++y) {
     uint8_t* out = decoded.ScanLine(y);
     for (int32_t x = 0; x < decoded.Width(); ++x, out += 3) {
@@ -128,26 +151,9 @@ void ReadGifPicture(const uint8_t* data, size_t size, Bitmap& picture) {
       out[2] = background.red;
     }
   }
-
   Rgb colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = i == transparent ? background : ColourAt(palette, i);
-
-  std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
-  const int64_t firstX = std::max<int64_t>(left, 0);
-  const int64_t endX = std::min<int64_t>(left + frame.Width, screenWidth);
-  for (int n = 0; n < frame.Height; ++n) {
-    if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) GifFailure(gif->Error);
-    const int64_t row = frame.Interlace ? InterlacedRow(n, frame.Height) : n;
-    const int64_t y = top + row;
-    if (row < 0 || y < 0 || y >= screenHeight || firstX >= endX) continue;
-    uint8_t* out = decoded.ScanLine(static_cast<int32_t>(y)) + 3 * firstX;
-    for (int64_t x = firstX; x < endX; ++x, out += 3) {
-      const Rgb& c = colours[line[static_cast<size_t>(x - left)]];
-      out[0] = c.blue;
-      out[1] = c.green;
-      out[2] = c.red;
-    }
-  }
+  PaintFrame(gif.get(), at, colours, decoded);
   picture = std::move(decoded);
 }
 
