@@ -146,7 +146,7 @@ const char* const kExitCodeHelp =
 const char* const kPasswordHelp =
     "Пароль (в командной строке не указывается):\n"
     "  без параметров          спросить на терминале, ввод не отображается\n"
-    "  --password-file ФАЙЛ    первая строка файла\n"
+    "  --password-file ФАЙЛ    первая строка файла (\"-\" — стандартного ввода)\n"
     "  --password-stdin        первая строка стандартного ввода (на терминале без эха)\n"
     "  --no-password           пустой пароль (как пустое поле в окне программы)\n"
     "  Пустая строка означает пустой пароль; пустой файл или поток отклоняется.\n"
@@ -191,6 +191,8 @@ int TakePasswordOption(const Args& args, size_t& i, PasswordOptions& options, bo
     const std::string* value = OptionValue(args, i);
     if (!value) return ExitUsage;
     options.file = *value;
+    // As --text-file and --file take it: "-" is standard input (./- names a file called "-").
+    if (*value == "-") options.source = PasswordSource::Stdin;
   }
   return ExitOk;
 }

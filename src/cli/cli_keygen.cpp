@@ -91,6 +91,11 @@ int ResolveKeyOutput(KeygenOptions& o, Text& path) {
     std::fprintf(stderr, kKeygenHelp, KeyGenRingLimit(o.key), kExitCodeHelp);
     return ExitUsage;
   }
+  if (o.output == "-") {
+    // A key belongs in a file only its owner can read, never in a pipe or on a screen.
+    PrintError("Файл ключей не выводится на стандартный вывод: укажите имя файла (./- для файла \"-\").");
+    return ExitUsage;
+  }
   path = ArgPath(o.output);
   if (o.install) {
     // The private folder is made first so that the checks below see where the key will go.

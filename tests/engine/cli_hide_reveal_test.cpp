@@ -626,6 +626,16 @@ TEST_F(CliHideReveal, SecretsFromStandardInputPipesAndSpecialFiles) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Reveal("t.jpg", {"--no-password"}).out, "из стандартного ввода\n");
 
+  // "-" as the password file is standard input too.
+  RunOptions passwordIn;
+  passwordIn.stdinPath = File("pw.txt");
+  r = Run({"hide", "big.jpg", "--text", "с паролем", "-o", "pw", "--key", key, "--password-file", "-"}, passwordIn);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Reveal("pw.jpg", {"--password-file", File("pw.txt")}).out, "с паролем");
+  EXPECT_EQ(Reveal("pw.jpg", {"--password-file", "-"}, passwordIn).out, "с паролем");
+  EXPECT_EQ(Reveal("pw.jpg", {"--no-password"}).code, 1) << "the password was the file's, not an empty one";
+  EXPECT_FALSE(fs::exists(File("-")));
+
   r = Run({"hide", "big.jpg", "--file", "-", "-o", "f", "--key", key, "--no-password"}, fromStdin);
   ASSERT_EQ(r.code, 0) << r.err;
   fs::create_directory(Dir("got"));
@@ -779,6 +789,11 @@ TEST_F(CliHideReveal, ExitCodesFollowTheOneTable) {
       {"reveal: key file over 64 MiB", {"reveal", "s.jpg", "--no-password", "--key", "huge.key"}, 1, "64 МиБ"},
       {"keygen: no ring", {"keygen", "-o", "k", "--rings", "0"}, 2, "от 1 до 115"},
       {"keygen: too many rings", {"keygen", "-o", "k", "--rings", "116"}, 2, "от 1 до 115"},
+      {"keygen: key to standard output", {"keygen", "-o", "-"}, 2, "не выводится на стандартный вывод"},
+      {"hide: text and password both from standard input",
+       {"hide", "s.jpg", "--text-file", "-", "-o", "x", "--password-file", "-"},
+       2,
+       "только что-то одно"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
