@@ -2,6 +2,7 @@
 // terminal (its own session), standard input from a file.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -659,6 +660,45 @@ TEST_F(CliHideReveal, SecretsFromStandardInputPipesAndSpecialFiles) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(kTooLarge), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(File("proc.jpg")));
+}
+
+// UTF-8 text in KOI8-R bytes.
+std::string ToKoi8(const std::string& utf8) {
+  const iconv_t cd = ::iconv_open("KOI8-R", "UTF-8");
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* o = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t converted = ::iconv(cd, &in, &inLeft, &o, &outLeft);
+  ::iconv_close(cd);
+  EXPECT_NE(converted, static_cast<size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// In a locale with an 8-bit character set, an argument and a password line in that set mean the same
+// characters a UTF-8 terminal would give; in a UTF-8 locale the same bytes are refused, not guessed.
+TEST_F(CliHideReveal, ArgumentsInAnEightBitLocaleMeanTheirCharacters) {
+  const std::string locales = Dir("locales");
+  fs::create_directory(locales);
+  if (std::system(("localedef -i ru_RU -f KOI8-R '" + locales + "/ru_RU.KOI8-R' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no localedef or no KOI8-R definition on this machine";
+  Spit(File("pw-koi8.txt"), ToKoi8("жёлтый ключ\n"));
+  const std::vector<std::string> args{"hide", Photo("dune.jpg"), "--text", ToKoi8("тайна"),   "-o",
+                                      "koi8", "--key",           key,      "--password-file", File("pw-koi8.txt")};
+  RunOptions koi8;
+  koi8.shellPrefix = "export LOCPATH='" + locales + "' LC_ALL=ru_RU.KOI8-R";
+  RunResult r = Run(args, koi8);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Reveal("koi8.jpg").out, "тайна") << "read back with the UTF-8 password";
+
+  RunOptions utf8;
+  utf8.shellPrefix = "export LC_ALL=C.UTF-8";
+  fs::remove(File("koi8.jpg"));
+  r = Run(args, utf8);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("не в кодировке UTF-8"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(File("koi8.jpg")));
 }
 
 TEST_F(CliHideReveal, LongAndUndecodableNamesReachTheFileSystemUnchanged) {
