@@ -69,8 +69,10 @@ class JpegDecoder {
   void Decode(const uint8_t* data, size_t size, Bitmap& picture);
   // Decodes a colour JPEG of exactly width × height into out (width × height × 3 bytes) as Y, Cb, Cr
   // per pixel after upsampling, before colour conversion: YccToBgr (picture/ycc.h) of it is what
-  // Decode delivers. Throws PictureError for any other stream.
-  void DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out);
+  // Decode delivers. Throws PictureError for any other stream. With rows below height only the first
+  // rows are decoded (the rest of out is left alone): they come out exactly as in a whole decode.
+  void DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out,
+                 int32_t rows = INT32_MAX);
   // True when the last Decode ran out of data before the picture's end; the missing part is grey.
   bool LastWasIncomplete() const;
 

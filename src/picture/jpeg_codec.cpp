@@ -316,7 +316,8 @@ void JpegDecoder::Decode(const uint8_t* data, size_t size, Bitmap& picture) {
 
 // ---------------------------------------------------------------------------------------------
 
-void JpegDecoder::DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out) {
+void JpegDecoder::DecodeYcc(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* out,
+                            int32_t rows) {
   Session& s = *session_;
   jpeg_decompress_struct& cinfo = s.cinfo;
   s.err.message[0] = '\0';
@@ -336,15 +337,22 @@ void JpegDecoder::DecodeYcc(const uint8_t* data, size_t size, int32_t width, int
   ApplyDecoderSettings(cinfo);
   jpeg_start_decompress(&cinfo);
   const size_t rowBytes = static_cast<size_t>(width) * 3;
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW rows[16];
+  const JDIMENSION wanted = std::min<JDIMENSION>(cinfo.output_height, static_cast<JDIMENSION>(std::max(rows, 0)));
+  while (cinfo.output_scanline < wanted) {
+    JSAMPROW lines[16];
     const JDIMENSION first = cinfo.output_scanline;
-    const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - first);
-    for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + rowBytes * (first + i);
-    if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
+    const JDIMENSION n = std::min<JDIMENSION>(16, wanted - first);
+    for (JDIMENSION i = 0; i < n; ++i) lines[i] = out + rowBytes * (first + i);
+    if (jpeg_read_scanlines(&cinfo, lines, n) == 0)
       FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "scan line not delivered");
   }
-  jpeg_finish_decompress(&cinfo);
+  // The library reads ahead whatever a delivered row needs (the chroma row below, for upsampling), so
+  // stopping early changes none of the rows delivered.
+  if (wanted < cinfo.output_height) {
+    jpeg_abort_decompress(&cinfo);
+  } else {
+    jpeg_finish_decompress(&cinfo);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

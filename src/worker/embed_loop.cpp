@@ -12,9 +12,17 @@ EmbedResult RunEmbedLoop(Carrier& carrier, const EmbedHooks& hooks, const WriteO
   }
   const auto terminated = [&] { return hooks.terminated && hooks.terminated(); };
   while (result.failedIterations < IterationLimit && !terminated()) {
-    carrier.EncodeJpeg();
+    // The unchanged picture nearly always reads back wrong: its round trip encodes only the rows that
+    // carry bits. Should it read back right, the whole picture is encoded and checked in its place.
+    carrier.EncodeJpeg(result.failedIterations > 0);
     carrier.DecodeJpeg();
-    if (carrier.RepairPass()) {
+    bool right = carrier.RepairPass();
+    if (right && !carrier.StreamIsWhole()) {
+      carrier.EncodeJpeg();
+      carrier.DecodeJpeg();
+      right = carrier.RepairPass();
+    }
+    if (right) {
       // Nothing changed since the encode, so these are the very bytes whose bits were verified.
       const MemoryStream& jpeg = carrier.JpegStream;
       WriteFileAtomically(carrier.FileName, jpeg.Data(), jpeg.Size(), write);

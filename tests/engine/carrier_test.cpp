@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "carrier/random.h"
+#include "picture/codec.h"
+#include "test_pictures.h"
 
 namespace quarnel {
 namespace {
@@ -221,6 +225,41 @@ TEST_F(RepairFixture, NeverChangesAPixelTwiceAndFullyMarkedBlockStays) {
   const PixelBuffer frozen = s.WorkingPixels;
   EXPECT_FALSE(s.RepairPass());
   EXPECT_EQ(s.WorkingPixels, frozen);
+}
+
+// A trial round trip of only the rows that carry bits reads back every bit, and decodes every one of
+// those rows, exactly as a whole round trip would; its stream is never taken for the whole picture.
+TEST(CarrierRoundTrip, TrialOfTheCarryingRowsReadsAsTheWholePicture) {
+  struct Case {
+    int32_t width, height, bytes;
+  };
+  for (const Case& c : {Case{203, 157, 3}, Case{256, 192, 2}, Case{1000, 333, 100}, Case{64, 64, 1}})
+    for (const int quality : {80, 95}) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q" + std::to_string(quality));
+      Carrier s;
+      s.Quality = quality;
+      s.LoadBitmap(testing::PhotoLike(c.width, c.height, static_cast<uint32_t>(c.bytes)));
+      std::vector<uint8_t> payload(static_cast<size_t>(c.bytes));
+      for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 37 + 11);
+      s.SetPayload(payload.data(), c.bytes);
+      const size_t carried = static_cast<size_t>(s.CarryingRows()) * static_cast<size_t>(c.width) * 3;
+
+      s.EncodeJpeg(false);
+      EXPECT_EQ(s.StreamIsWhole(), s.CarryingRows() + 16 >= c.height);
+      s.DecodeJpeg();
+      const BitArray trialBits = s.ReadBits;
+      const std::vector<uint8_t> trialYcc(s.ReloadedYcc.begin(), s.ReloadedYcc.begin() + carried);
+
+      s.EncodeJpeg();
+      EXPECT_TRUE(s.StreamIsWhole());
+      std::vector<uint8_t> whole(s.ReloadedYcc.size());
+      JpegDecoder decoder;
+      decoder.DecodeYcc(s.JpegStream.Data(), s.JpegStream.Size(), c.width, c.height, whole.data());
+      s.DecodeJpeg();
+      EXPECT_EQ(trialBits, s.ReadBits);
+      EXPECT_TRUE(std::equal(trialYcc.begin(), trialYcc.end(), whole.begin()));
+      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + carried, s.ReloadedYcc.begin()));
+    }
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ class EmbedLoop : public ::testing::Test {
   int reports = 0;
   int successes = 0;
   std::vector<int32_t> reported;  // the numbers the loop gave its reports
+  void ExpectWholePictureWritten() {
+    Bitmap written;
+    ASSERT_TRUE(LoadPictureFile(written, carrier.FileName));
+    EXPECT_EQ(written.Width(), carrier.Width);
+    EXPECT_EQ(written.Height(), carrier.Height);
+  }
   EmbedHooks hooks{nullptr,
                    [this](int32_t failed) {
                      ++reports;
@@ -58,6 +64,23 @@ TEST_F(EmbedLoop, EmptyPayloadSucceedsAtOnceAndWritesTheVerifiedBytes) {
   EXPECT_EQ(result.failedIterations, 0);
   EXPECT_EQ(result.RoundTrips(), 1);
   EXPECT_EQ(Slurp(dir.Path("out.jpg")), carrier.JpegStream.Buffer());
+  ExpectWholePictureWritten();
+}
+
+// The first round trip encodes only the rows that carry bits; when those already read back right, what
+// is written is still the whole picture, checked in its own round trip.
+TEST_F(EmbedLoop, RightAtTheFirstRoundTripStillWritesTheWholePicture) {
+  carrier.SetPayload(std::vector<uint8_t>(2).data(), 2);
+  carrier.EncodeJpeg();
+  carrier.DecodeJpeg();
+  std::vector<uint8_t> already(2);
+  for (int i = 0; i < 16; ++i) already[i / 8] |= static_cast<uint8_t>(carrier.ReadBits[i] << (i % 8));
+  carrier.SetPayload(already.data(), 2);
+  const EmbedResult result = RunEmbedLoop(carrier, hooks);
+  EXPECT_EQ(result.outcome, EmbedOutcome::Succeeded);
+  EXPECT_EQ(result.RoundTrips(), 1);
+  EXPECT_EQ(reports, 0);
+  ExpectWholePictureWritten();
 }
 
 TEST_F(EmbedLoop, PayloadRoundTripsThroughTheWrittenFile) {

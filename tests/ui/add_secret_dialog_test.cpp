@@ -110,7 +110,9 @@ TEST_F(AddSecretDialogTest, DialogLayoutControlsAndStartState) {
     QPushButton* button = Button(b.name);
     EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
     EXPECT_EQ(button->height(), 35) << b.name;
-    if (button != Button("saveButton")) EXPECT_EQ(button->width(), b.width) << b.name;
+    if (button != Button("saveButton")) {
+      EXPECT_EQ(button->width(), b.width) << b.name;
+    }
     EXPECT_FALSE(button->icon().isNull()) << b.name;
   }
   // The long caption keeps a padding inside its button, whatever the face.

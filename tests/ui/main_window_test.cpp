@@ -121,7 +121,9 @@ TEST_F(MainWindowTest, MenuHasTheCaptionsSeparatorsAndNamesInOrder) {
                 "Заказать разработку ПО через Skype|messengerChatAction",
             }));
   for (QAction* item : TheMainWindow->findChildren<QAction*>())
-    if (!item->isSeparator() && !item->menu()) EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+    if (!item->isSeparator() && !item->menu()) {
+      EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, LinkCommandsOpenTheirFixedAddresses) {
