@@ -25,15 +25,22 @@ const Bitmap& Picture() {
   return pic;
 }
 
-// Alternates the two so that both see the same machine state; reports each and their ratio.
+// Alternates the two so that both see the same machine state; reports each and their ratio. The
+// argument is the payload in bytes, 0 for the whole capacity: the carrier decodes only the rows that
+// carry bits, so only a full payload compares like with like.
 void BM_RoundTripVersusPlain(benchmark::State& state) {
   const Bitmap& pic = Picture();
   if (pic.Empty()) return state.SkipWithError("no picture");
   Carrier carrier;
   carrier.LoadBitmap(pic);
-  std::vector<uint8_t> payload(1000, 0x5A);
+  std::vector<uint8_t> payload(state.range(0) > 0 ? static_cast<size_t>(state.range(0)) : carrier.Capacity, 0x5A);
   carrier.SetPayload(payload.data(), static_cast<int32_t>(payload.size()));
   std::vector<unsigned char> pixels;
+  // One of each first, untimed: the first touch of fresh memory belongs to a whole hide, not to a round
+  // trip of the running loop.
+  carrier.EncodeJpeg();
+  carrier.DecodeJpeg();
+  PlainDecode(PlainEncode(pic, 90), pixels);
   double carrierTime = 0, plainTime = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -49,7 +56,7 @@ void BM_RoundTripVersusPlain(benchmark::State& state) {
   state.counters["plain_ms"] = 1000 * plainTime / n;
   state.counters["ratio"] = carrierTime / plainTime;
 }
-BENCHMARK(BM_RoundTripVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RoundTripVersusPlain)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A whole embedding of 1 000 bytes at quality 90: iterations, seconds, and the mean iteration against one
 // plain encode and decode of the same picture.
@@ -135,7 +142,7 @@ size_t Resident() {
 }
 
 // Memory the carrier holds after a load, one round trip and a repair pass that marks pixels, beyond its
-// JPEG stream, per pixel.
+// JPEG stream, per pixel; with a full payload, so that the decode covers the whole picture.
 void BM_CarrierMemoryPerPixel(benchmark::State& state) {
   const Bitmap& pic = Picture();
   if (pic.Empty()) return state.SkipWithError("no picture");
@@ -146,6 +153,8 @@ void BM_CarrierMemoryPerPixel(benchmark::State& state) {
     {
       Carrier carrier;
       carrier.LoadBitmap(pic);
+      const std::vector<uint8_t> payload(static_cast<size_t>(carrier.Capacity), 0x5A);
+      carrier.SetPayload(payload.data(), carrier.Capacity);
       carrier.EncodeJpeg();
       carrier.DecodeJpeg();
       std::fill(carrier.ModifiedMask.begin(), carrier.ModifiedMask.end(), 1);

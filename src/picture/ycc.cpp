@@ -9,6 +9,8 @@ namespace {
 // 16-bit fixed point, rounded to nearest, as the decoder builds its tables.
 constexpr int32_t Fix(double x) { return static_cast<int32_t>(x * 65536.0 + 0.5); }
 constexpr int32_t kHalf = 1 << 15;
+// The constants YccToBgr spells out.
+static_assert(Fix(1.77200) == 116130 && Fix(0.34414) == 22554 && Fix(0.71414) == 46802 && Fix(1.40200) == 91881);
 
 struct Tables {
   std::array<int16_t, 256> crRed, cbBlue;
@@ -35,17 +37,6 @@ const Tables& ConversionTables() {
 ChromaTerms ChromaTermsOf(uint8_t cb, uint8_t cr) {
   const Tables& t = ConversionTables();
   return {t.cbBlue[cb], (t.cbGreen[cb] + t.crGreen[cr]) >> 16, t.crRed[cr]};
-}
-
-void YccToBgr(const uint8_t* ycc, uint8_t* bgr, size_t count) {
-  const Tables& t = ConversionTables();
-  for (size_t i = 0; i < count; ++i, ycc += 3, bgr += 3) {
-    const int y = ycc[0];
-    const uint8_t cb = ycc[1], cr = ycc[2];
-    bgr[0] = ClampChannel(y + t.cbBlue[cb]);
-    bgr[1] = ClampChannel(y + ((t.cbGreen[cb] + t.crGreen[cr]) >> 16));
-    bgr[2] = ClampChannel(y + t.crRed[cr]);
-  }
 }
 
 }  // namespace quarnel
