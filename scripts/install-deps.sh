@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Quarnel need.
+# Installs the Debian packages that building, running and testing Quarnel need (locales: the locale
+# sources a command-line test compiles a KOI8-R locale from).
 # As root it runs apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps fonts-dejavu-core
+  locales
 )
 # Only for checking the Debian package (scripts/check-package.sh); building it needs none of them.
 if [ "${QUARNEL_WITH_PACKAGING:-0}" = 1 ]; then

@@ -205,14 +205,11 @@ TEST_F(ExtractSecretDialogTest, OpenDialogOffersJpegNamesInAnyLetterCase) {
   for (const char* name : {"a.jpg", "b.JPG", "c.Jpeg", "d.jpeg", "e.png", "f.jpg.txt"}) WriteBytes(Out(name), {1});
   QStringList listed;
   ModalGuard guard;
-  // Polled rather than queued once: under load the dialog may not be modal yet when the loop first runs.
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
+  AnswerFileDialog(poll, [&](QFileDialog& dialog) {
     poll.stop();
     // Rejected whatever the checks find, so a failed one cannot leave the dialog waiting.
-    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
       const QModelIndex root = model->index(out.path());
       SpinUntil([&] { return model->rowCount(root) >= 4; });
       SpinUntil([] { return false; }, 200);  // let the listing settle
@@ -220,9 +217,8 @@ TEST_F(ExtractSecretDialogTest, OpenDialogOffersJpegNamesInAnyLetterCase) {
     } else {
       ADD_FAILURE() << "the open dialog has no file system model";
     }
-    dialog->reject();
+    dialog.reject();
   });
-  poll.start(10);
   Dialog()->PictureDialog().InitialDir = out.path();
   EXPECT_FALSE(Dialog()->PictureDialog().Execute(Dialog()));
   listed.sort();

@@ -7,7 +7,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace quarnel {
 
@@ -31,5 +35,15 @@ class ModalGuard {
   QTimer timer_;
   bool fired_ = false;
 };
+
+// Hands the open modal file dialog to answer on every tick of poll until poll stops: an answer that
+// comes while the dialog is still settling (or not yet modal, under load) is given again next tick.
+inline void AnswerFileDialog(QTimer& poll, std::function<void(QFileDialog&)> answer) {
+  QObject::connect(&poll, &QTimer::timeout, [answer = std::move(answer)] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog && dialog->isVisible()) answer(*dialog);
+  });
+  poll.start(10);
+}
 
 }  // namespace quarnel

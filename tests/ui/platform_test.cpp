@@ -222,25 +222,22 @@ TEST_F(PlatformTest, SaveTextDialogOffersTheEncodingsAndReturnsTheChoice) {
   // Answered on every tick while the dialog is up: an accept that comes while the dialog is still
   // settling on its first folder is ignored by it, and the next tick tries again.
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    auto* combo = dialog->findChild<QComboBox*>("EncodingCombo");
+  AnswerFileDialog(poll, [&](QFileDialog& dialog) {
+    auto* combo = dialog.findChild<QComboBox*>("EncodingCombo");
     if (!combo) {
       ADD_FAILURE() << "no encoding list";
-      dialog->reject();
+      dialog.reject();
       return;
     }
     if (offered.isEmpty()) {
-      nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      nonNative = dialog.testOption(QFileDialog::DontUseNativeDialog);
       for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
       selectedAtOpening = combo->currentIndex();
     }
     combo->setCurrentIndex(4);
-    TypeFileName(*dialog, dir.filePath("secret.txt"));
-    static_cast<QDialog*>(dialog)->accept();
+    TypeFileName(dialog, dir.filePath("secret.txt"));
+    static_cast<QDialog&>(dialog).accept();
   });
-  poll.start(10);
   SaveTextFileDialog save;
   ASSERT_TRUE(save.Execute());
   EXPECT_TRUE(nonNative);
@@ -403,15 +400,12 @@ TEST_F(PlatformTest, FileDialogStartsInPicturesThenWhereTheLastFileWasChosen) {
     ModalGuard guard;
     QString startedIn;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      if (startedIn.isEmpty()) startedIn = dialog->directory().absolutePath();
-      if (choose.isEmpty()) return static_cast<QDialog*>(dialog)->reject();
-      TypeFileName(*dialog, choose);
-      static_cast<QDialog*>(dialog)->accept();
+    AnswerFileDialog(poll, [&](QFileDialog& dialog) {
+      if (startedIn.isEmpty()) startedIn = dialog.directory().absolutePath();
+      if (choose.isEmpty()) return static_cast<QDialog&>(dialog).reject();
+      TypeFileName(dialog, choose);
+      static_cast<QDialog&>(dialog).accept();
     });
-    poll.start(10);
     OpenDialog open;
     open.Execute();
     return startedIn;
